@@ -1,0 +1,97 @@
+#include "app/form_table.h"
+
+#include <array>
+
+using ui::BorderStyle;
+using ui::ControlKind;
+
+namespace {
+
+const ui::Font pageFont{"SimSun", 12, false};
+const ui::Font logoFont{"Brush Script", 16, true};
+const ui::Font synopsisFont{"Microsoft YaHei", 12, false};
+
+constexpr ui::Color searchTextColor = 0xC06000;
+constexpr ui::Color titleColor = 0x8080C0;
+
+const std::array controls{
+    // Directly on the window.
+    ControlSpec{.name = "超级按钮_搜索", .kind = ControlKind::Button, .left = 1288, .top = 38, .width = 48, .height = 24,
+                .caption = "搜索"},
+    ControlSpec{.name = "标签1", .kind = ControlKind::Label, .left = 1304, .top = 2, .width = 17, .height = 22,
+                .caption = "—", .textColor = 0xFFFFFF},
+    ControlSpec{.name = "列表框1", .kind = ControlKind::ListBox, .left = 993, .top = 61, .width = 280, .height = 147,
+                .hidden = true},
+    ControlSpec{.name = "编辑框_搜索", .kind = ControlKind::EditBox, .left = 994, .top = 37, .width = 280, .height = 24,
+                .textColor = searchTextColor, .backColor = 0x231D23, .border = BorderStyle::Single},
+    ControlSpec{.name = "高级选择夹1", .kind = ControlKind::TabControl, .left = 107, .top = 68, .width = 1250,
+                .height = 622, .font = pageFont},
+    ControlSpec{.name = "超级按钮2", .kind = ControlKind::Button, .left = 224, .top = 25, .width = 112, .height = 40,
+                .caption = "播放器"},
+    ControlSpec{.name = "超级按钮1", .kind = ControlKind::Button, .left = 107, .top = 25, .width = 112, .height = 40,
+                .caption = "片库"},
+    ControlSpec{.name = "超级链接框_电视剧", .kind = ControlKind::HyperlinkLabel, .left = 20, .top = 72, .width = 71,
+                .height = 36, .caption = "电视剧"},
+    ControlSpec{.name = "超级链接框_电影", .kind = ControlKind::HyperlinkLabel, .left = 20, .top = 110, .width = 71,
+                .height = 36, .caption = "电影"},
+    ControlSpec{.name = "超级链接框_动漫", .kind = ControlKind::HyperlinkLabel, .left = 20, .top = 148, .width = 71,
+                .height = 36, .caption = "动漫"},
+    ControlSpec{.name = "超级链接框_综艺", .kind = ControlKind::HyperlinkLabel, .left = 20, .top = 186, .width = 71,
+                .height = 36, .caption = "综艺"},
+    ControlSpec{.name = "透明标签_退出", .kind = ControlKind::TransparentLabel, .left = 1304, .top = 3, .width = 53,
+                .height = 21},
+    ControlSpec{.name = "透明标签39", .kind = ControlKind::TransparentLabel, .left = 21, .top = 27, .width = 80,
+                .height = 40, .caption = "Zorvane", .textColor = 0xFFFFFF, .font = logoFont},
+    ControlSpec{.name = "超级按钮3", .kind = ControlKind::Button, .left = 342, .top = 25, .width = 112, .height = 40,
+                .caption = "搜索"},
+
+    // Page 0, the browse page.
+    ControlSpec{.name = "图片框1", .kind = ControlKind::PictureBox, .container = "高级选择夹1", .tabPage = 0,
+                .left = 0, .top = 0, .width = 1256, .height = 620, .picture = FormPicture::PageBackground},
+    ControlSpec{.name = "标签_剧名", .kind = ControlKind::TransparentLabel, .container = "图片框1", .left = 9,
+                .top = 167, .width = 95, .height = 32, .caption = "暂无", .hidden = true, .textColor = titleColor},
+    ControlSpec{.name = "画板", .kind = ControlKind::PictureBox, .container = "图片框1", .left = 13, .top = 27,
+                .width = 95, .height = 128, .hidden = true, .picture = FormPicture::Placeholder},
+    ControlSpec{.name = "超级链接框7", .kind = ControlKind::HyperlinkLabel, .container = "图片框1", .left = 812,
+                .top = 568, .width = 32, .height = 24, .caption = "跳转"},
+    ControlSpec{.name = "透明标签26", .kind = ControlKind::TransparentLabel, .container = "图片框1", .left = 584,
+                .top = 572, .width = 146, .height = 24, .textColor = 0xFF8000},
+    ControlSpec{.name = "编辑框_跳页", .kind = ControlKind::EditBox, .container = "图片框1", .left = 742, .top = 568,
+                .width = 56, .height = 24, .textColor = searchTextColor, .backColor = 0x413C44,
+                .border = BorderStyle::Single},
+    ControlSpec{.name = "超级链接框1", .kind = ControlKind::HyperlinkLabel, .container = "图片框1", .left = 408,
+                .top = 568, .width = 72, .height = 24, .caption = "上一页"},
+    ControlSpec{.name = "超级链接框2", .kind = ControlKind::HyperlinkLabel, .container = "图片框1", .left = 480,
+                .top = 568, .width = 88, .height = 24, .caption = "下一页"},
+
+    // Page 1, the player page.
+    ControlSpec{.name = "图片框3", .kind = ControlKind::PictureBox, .container = "高级选择夹1", .tabPage = 1,
+                .left = 0, .top = -3, .width = 1300, .height = 627, .picture = FormPicture::PageBackground},
+    ControlSpec{.name = "图片框5", .kind = ControlKind::PictureBox, .container = "图片框3", .left = 826, .top = 583,
+                .width = 216, .height = 37, .backColor = 0xFFFFFF, .border = BorderStyle::Single},
+    ControlSpec{.name = "透明标签2", .kind = ControlKind::TransparentLabel, .container = "图片框5", .left = 8,
+                .top = -1, .width = 42, .height = 32, .caption = "播放源：", .textColor = 0x000000},
+    ControlSpec{.name = "组合框1", .kind = ControlKind::ComboBox, .container = "图片框5", .left = 60, .top = 6,
+                .width = 150, .height = 20},
+    ControlSpec{.name = "超文本浏览框1", .kind = ControlKind::WebBrowser, .container = "图片框3", .left = 3, .top = 9,
+                .width = 822, .height = 611},
+    ControlSpec{.name = "超级列表框_列表", .kind = ControlKind::ListView, .container = "图片框3", .left = 1041,
+                .top = 8, .width = 211, .height = 612},
+    ControlSpec{.name = "简介", .kind = ControlKind::EditBox, .container = "图片框3", .left = 825, .top = 176,
+                .width = 216, .height = 407, .caption = "暂无", .disabled = true, .textColor = 0x000000,
+                .backColor = 0xFFFFFF, .font = synopsisFont, .border = BorderStyle::Sunken},
+    ControlSpec{.name = "海报", .kind = ControlKind::PictureBox, .container = "图片框3", .left = 825, .top = 8,
+                .width = 216, .height = 200, .border = BorderStyle::Sunken, .picture = FormPicture::Placeholder},
+
+    // Page 2, the search page.
+    ControlSpec{.name = "图片框2", .kind = ControlKind::PictureBox, .container = "高级选择夹1", .tabPage = 2,
+                .left = 0, .top = 1, .width = 1256, .height = 620, .picture = FormPicture::PageBackground},
+    ControlSpec{.name = "图片_搜索", .kind = ControlKind::PictureBox, .container = "图片框2", .left = 11, .top = 8,
+                .width = 135, .height = 85, .hidden = true, .picture = FormPicture::Placeholder},
+    ControlSpec{.name = "标签_搜索", .kind = ControlKind::TransparentLabel, .container = "图片框2", .left = 14,
+                .top = 102, .width = 135, .height = 51, .caption = "剧名", .hidden = true, .textColor = titleColor},
+};
+
+} // namespace
+
+std::span<const ControlSpec> formControls() { return controls; }

@@ -1,0 +1,24 @@
+#include "catalogue/suggestions.h"
+
+#include "catalogue/regex_scan.h"
+#include "catalogue/scraper_patterns.h"
+#include "endpoints.h"
+#include "net/charset.h"
+#include "net/http_request.h"
+
+std::vector<std::string> parseSuggestions(const std::string& response)
+{
+    std::vector<std::string> suggestions;
+    for (const RegexMatch& match : findAllMatches(suggestionPattern(), response))
+        suggestions.push_back(groupText(match, 1));
+    return suggestions;
+}
+
+void fetchSuggestions(const std::string& keyword, std::vector<std::string>& suggestions)
+{
+    // Cleared before the request, so a failed request leaves no stale suggestions behind.
+    suggestions.clear();
+    const std::string url = suggestionServiceUrl + urlEncode(keyword, true, true);
+    // The service's answer is used as it arrives, without conversion.
+    suggestions = parseSuggestions(httpGetText(url));
+}

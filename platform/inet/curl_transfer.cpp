@@ -1,0 +1,249 @@
+#include "platform/inet/curl_transfer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <curl/curl.h>
+#include <mutex>
+#include <vector>
+
+#include "platform/inet/cookie_jar.h"
+#include "platform/inet/curl_inet.h"
+
+namespace inet {
+namespace {
+
+constexpr long connectTimeoutSeconds = 60;
+constexpr long defaultLowSpeedSeconds = 30;
+constexpr std::size_t defaultBodyCap = std::size_t{64} << 20;
+constexpr std::size_t headerCap = std::size_t{1} << 20;
+constexpr long maxRedirects = 10;
+
+std::atomic<long> lowSpeedSeconds{defaultLowSpeedSeconds};
+std::atomic<std::size_t> bodyCap{defaultBodyCap};
+
+// Transfers share only the DNS cache; cookies and connections are never shared between
+// threads through libcurl (our own jar keeps the cookies).
+class DnsShare {
+public:
+    DnsShare()
+    {
+        share_ = curl_share_init();
+        if (share_ == nullptr)
+            return;
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lock);
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlock);
+        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    DnsShare(const DnsShare&) = delete;
+    DnsShare& operator=(const DnsShare&) = delete;
+
+    CURLSH* handle() const { return share_; }
+
+private:
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
+    {
+        static_cast<DnsShare*>(user)->mutexes_[data].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<DnsShare*>(user)->mutexes_[data].unlock(); }
+
+    CURLSH* share_ = nullptr;
+    std::mutex mutexes_[CURL_LOCK_DATA_LAST];
+};
+
+CURLSH* dnsShare()
+{
+    static DnsShare share;
+    return share.handle();
+}
+
+struct Receiving {
+    Response response;
+    std::size_t cap = defaultBodyCap;
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* receiving = static_cast<Receiving*>(user);
+    std::size_t length = size * count;
+    Bytes& body = receiving->response.body;
+    std::size_t room = receiving->cap - std::min(receiving->cap, body.size());
+    // Past the cap the transfer is broken off; what fitted is kept.
+    std::size_t taken = std::min(length, room);
+    body.insert(body.end(), data, data + taken);
+    return taken == length ? length : 0;
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* receiving = static_cast<Receiving*>(user);
+    std::size_t length = size * count;
+    std::string line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    std::string& raw = receiving->response.rawHeaders;
+    // Each response (a redirect, an interim 100) starts with its status line; only the last one's
+    // headers are kept.
+    if (line.compare(0, 5, "HTTP/") == 0)
+        raw.clear();
+    if (raw.size() + line.size() + 2 > headerCap)
+        return 0;
+    raw += line;
+    raw += "\r\n";
+    return length;
+}
+
+struct HeaderList {
+    curl_slist* list = nullptr;
+    ~HeaderList() { curl_slist_free_all(list); }
+    void add(const std::string& line)
+    {
+        curl_slist* grown = curl_slist_append(list, line.c_str());
+        if (grown != nullptr)
+            list = grown;
+    }
+};
+
+bool startsWithNoCase(const std::string& text, const std::string& lowerPrefix)
+{
+    if (text.size() < lowerPrefix.size())
+        return false;
+    for (std::size_t index = 0; index < lowerPrefix.size(); ++index) {
+        char character = text[index];
+        if (character >= 'A' && character <= 'Z')
+            character = static_cast<char>(character - 'A' + 'a');
+        if (character != lowerPrefix[index])
+            return false;
+    }
+    return true;
+}
+
+// The header block as libcurl's list. Stray CR or LF inside a line are dropped, so no line can
+// smuggle in another header. libcurl's own Accept and Expect lines are suppressed: only what the
+// caller gave is sent.
+void fillHeaders(HeaderList& headers, const std::string& block)
+{
+    bool hasAccept = false;
+    std::size_t begin = 0;
+    while (begin <= block.size()) {
+        std::size_t end = block.find("\r\n", begin);
+        std::string line = block.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        std::erase_if(line, [](char character) { return character == '\r' || character == '\n' || character == '\0'; });
+        if (!line.empty()) {
+            hasAccept = hasAccept || startsWithNoCase(line, "accept:");
+            headers.add(line);
+        }
+        if (end == std::string::npos)
+            break;
+        begin = end + 2;
+    }
+    if (!hasAccept)
+        headers.add("Accept:");
+    headers.add("Expect:");
+}
+
+std::vector<std::string> cookieLines(CURL* easy)
+{
+    std::vector<std::string> lines;
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK)
+        return lines;
+    for (curl_slist* item = list; item != nullptr; item = item->next)
+        lines.emplace_back(item->data);
+    curl_slist_free_all(list);
+    return lines;
+}
+
+void setVerb(CURL* easy, const Transfer& transfer)
+{
+    if (transfer.verb == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (transfer.verb == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.body.size()));
+        const char* data = transfer.body.empty() ? "" : reinterpret_cast<const char*>(transfer.body.data());
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, data);
+        if (transfer.verb != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, transfer.verb.c_str());
+    }
+}
+
+} // namespace
+
+std::string escapeForUrl(const std::string& text, bool escapeHash)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (char character : text) {
+        auto byte = static_cast<unsigned char>(character);
+        if (byte <= 0x20 || byte >= 0x7F || (escapeHash && byte == '#')) {
+            escaped += '%';
+            escaped += hexDigits[byte >> 4];
+            escaped += hexDigits[byte & 0x0F];
+        } else {
+            escaped += character;
+        }
+    }
+    return escaped;
+}
+
+Response perform(const Transfer& transfer)
+{
+    initInet();
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr)
+        return {};
+    Receiving receiving;
+    receiving.cap = bodyCap.load();
+    HeaderList headers;
+    fillHeaders(headers, transfer.headers);
+    const std::string proxy = transfer.proxy.empty() ? std::string() : "http://" + transfer.proxy;
+
+    curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, (transfer.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) ? 0L : 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, maxRedirects);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds.load());
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, transfer.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, transfer.agent.c_str());
+    // An empty proxy text also keeps proxies named in the environment out.
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &receiving);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &receiving);
+    if (CURLSH* share = dnsShare())
+        curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    setVerb(easy, transfer);
+
+    const bool useCookies = (transfer.flags & INTERNET_FLAG_NO_COOKIES) == 0;
+    std::vector<std::string> given;
+    if (useCookies) {
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        given = programCookieJar().snapshot();
+        for (const std::string& line : given)
+            curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+    }
+
+    curl_easy_perform(easy);
+
+    if (useCookies)
+        programCookieJar().update(given, cookieLines(easy));
+    curl_easy_cleanup(easy);
+    receiving.response.answered = !receiving.response.rawHeaders.empty() || !receiving.response.body.empty();
+    return std::move(receiving.response);
+}
+
+void setLowSpeedTimeForTesting(long seconds) { lowSpeedSeconds.store(seconds > 0 ? seconds : defaultLowSpeedSeconds); }
+
+void setBodyCapForTesting(std::size_t bytes) { bodyCap.store(bytes > 0 ? bytes : defaultBodyCap); }
+
+} // namespace inet

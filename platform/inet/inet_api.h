@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/bytes.h"
+
+// A WinINet-shaped HTTP client interface. Handles are opaque numbers; 0 means the call failed.
+// The request routine of net/ is written against this interface only, so tests can put a
+// recording stand-in under it; the default implementation is libcurl (curl_inet.cpp).
+namespace inet {
+
+using Handle = std::uintptr_t;
+
+inline constexpr int INTERNET_OPEN_TYPE_DIRECT = 1;
+inline constexpr int INTERNET_OPEN_TYPE_PROXY = 3;
+inline constexpr int INTERNET_SERVICE_HTTP = 3;
+
+inline constexpr std::uint32_t INTERNET_FLAG_RELOAD = 0x80000000;
+inline constexpr std::uint32_t INTERNET_FLAG_NEED_FILE = 0x00000010;
+inline constexpr std::uint32_t INTERNET_FLAG_NO_COOKIES = 0x00080000;
+inline constexpr std::uint32_t INTERNET_FLAG_NO_AUTO_REDIRECT = 0x00200000;
+inline constexpr std::uint32_t INTERNET_FLAG_SECURE = 0x00800000;
+inline constexpr std::uint32_t INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS = 0x00004000;
+inline constexpr std::uint32_t INTERNET_FLAG_NO_CACHE_WRITE = 0x04000000;
+
+class InetApi {
+public:
+    virtual ~InetApi() = default;
+
+    // InternetOpenA: an internet handle carrying the user agent (and proxy for access type 3).
+    virtual Handle internetOpen(const std::string& agent, int accessType, const std::string& proxy,
+                                const std::string& proxyBypass) = 0;
+    // InternetConnectA for the HTTP service.
+    virtual Handle internetConnect(Handle internet, const std::string& host, int port, int service) = 0;
+    // HttpOpenRequestA: verb, path (query included), version, request flags.
+    virtual Handle httpOpenRequest(Handle connection, const std::string& verb, const std::string& path,
+                                   const std::string& version, std::uint32_t flags) = 0;
+    // HttpSendRequestA: header block (CR LF separated, no trailing CR LF) and body.
+    virtual bool httpSendRequest(Handle request, const std::string& headers, const Bytes& body) = 0;
+    // InternetOpenUrlA: a GET of a whole URL through an internet handle, with extra headers and flags.
+    virtual Handle internetOpenUrl(Handle internet, const std::string& url, const std::string& headers,
+                                   std::uint32_t flags) = 0;
+    // InternetReadFile: up to `size` bytes; bytesRead 0 at the end of the body.
+    virtual bool internetReadFile(Handle request, std::uint8_t* buffer, std::size_t size,
+                                  std::size_t& bytesRead) = 0;
+    // HttpQueryInfoA(HTTP_QUERY_RAW_HEADERS_CRLF): false when the block does not fit into
+    // `length` bytes (length then tells the size needed); on success length is the size written.
+    virtual bool httpQueryRawHeaders(Handle request, char* buffer, std::size_t& length) = 0;
+    // InternetCloseHandle.
+    virtual void internetCloseHandle(Handle handle) = 0;
+};
+
+// The implementation in use: the libcurl one unless a test has put another in its place.
+InetApi& inetApi();
+// Replaces the implementation (nullptr restores the libcurl one). Tests call it while no request
+// runs; a request already under way keeps the implementation it started with.
+void setInetApi(InetApi* api);
+// Counts the calls of setInetApi, so that a caller holding a handle of one implementation can tell
+// that another one has taken its place (a new stand-in may live at the address of an old one).
+std::uint64_t inetApiGeneration();
+
+// Prepares the libcurl layer (curl_global_init). The program calls it once at start-up, before it
+// starts any thread; the libcurl implementation also calls it on first use.
+void initInet();
+
+} // namespace inet

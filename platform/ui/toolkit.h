@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+class Window;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+// What the program needs of the desktop besides its window: the user-interface thread's queue,
+// the message box, the cursor, worker threads and sleep, showing the window and running the loop.
+// One implementation draws with GTK; the headless one runs under tests.
+class Toolkit {
+public:
+    virtual ~Toolkit() = default;
+
+    // Runs `task` on the user-interface thread, later, in the order posted. Callable from any thread.
+    virtual void post(std::function<void()> task) = 0;
+    // A modal message box with OK and Cancel and an information icon; true for OK. Closing it counts
+    // as Cancel.
+    virtual bool askOkCancel(const std::string& text, const std::string& title) = 0;
+    // The mouse cursor's position in screen coordinates.
+    virtual Point cursorPosition() = 0;
+    virtual Point screenSize() = 0;
+    // Puts the window on screen (the renderer follows the model from then on), centred, and shows it.
+    virtual void showCentred(Window& window) = 0;
+    // Runs the message loop until the window has been destroyed.
+    virtual void runMessageLoop(Window& window) = 0;
+
+    // A detached worker thread running `body` with one integer argument.
+    virtual void startThread(std::function<void(int)> body, int argument);
+    virtual void sleepMilliseconds(int milliseconds);
+};
+
+// The toolkit of the run; set once at start-up.
+Toolkit& toolkit();
+void setToolkit(Toolkit* toolkit);
+
+} // namespace ui

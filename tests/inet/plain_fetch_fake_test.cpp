@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "platform/inet/plain_fetch.h"
+#include "support/fake_web.h"
+
+namespace {
+
+TEST(PlainFetch, SendsTheFixedRequestWithoutFragment)
+{
+    FakeWeb web;
+    web.serve("http://img.example.com/p/1.jpg", "JPEGDATA");
+    EXPECT_EQ(fetchUrlBytes("http://img.example.com/p/1.jpg#top"), bytesOf("JPEGDATA"));
+    std::vector<FakeWeb::Request> requests = web.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].viaOpenUrl);
+    EXPECT_EQ(requests[0].verb, "GET");
+    EXPECT_EQ(requests[0].path, "/p/1.jpg");
+    EXPECT_EQ(requests[0].version, "HTTP/1.0");
+    EXPECT_EQ(requests[0].agent, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+    EXPECT_EQ(requests[0].headers, "Accept: */*");
+    EXPECT_EQ(requests[0].flags & inet::INTERNET_FLAG_NO_COOKIES, 0u);
+    EXPECT_EQ(requests[0].flags & inet::INTERNET_FLAG_NO_AUTO_REDIRECT, 0u);
+}
+
+TEST(PlainFetch, WorksAcrossStandInsOneAfterAnother)
+{
+    // Each stand-in is new; the shared internet handle must come from the one in use.
+    for (int round = 0; round < 3; ++round) {
+        FakeWeb web;
+        web.serve("http://h/a", "round");
+        EXPECT_EQ(fetchUrlBytes("http://h/a"), bytesOf("round")) << round;
+    }
+}
+
+TEST(PlainFetch, UnreachableGivesEmptyBytes)
+{
+    FakeWeb web;
+    web.setUnreachable(true);
+    EXPECT_TRUE(fetchUrlBytes("http://h/a").empty());
+}
+
+} // namespace

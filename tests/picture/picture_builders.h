@@ -1,0 +1,51 @@
+#pragma once
+
+// Hand-made image bytes for the decoder tests: each builder writes a small picture of a known pattern.
+
+#include "platform/bytes.h"
+#include "platform/picture/picture.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+using Colour = std::array<std::uint8_t, 4>; // r, g, b, a
+
+// Pure colours survive every format's colour depth unchanged (5-bit channels included).
+inline const std::vector<Colour> kPatternColours = {
+    {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+
+// Pixel (x, y) has colour (x + 2y) % colours of kPatternColours.
+PictureFrame patternFrame(int width, int height, int colours = 4);
+PictureFrame solidFrame(int width, int height, Colour colour);
+Colour pixelOf(const PictureFrame& frame, int x, int y);
+
+// BMP with a file header; bitsPerPixel 1, 4 or 8 use kPatternColours as the palette.
+Bytes bmpOf(const PictureFrame& frame, int bitsPerPixel, bool topDown = false);
+// A BMP of the given 8-bit palette and raw run-length data (compression 1 for 8 bits, 2 for 4 bits).
+Bytes runLengthBmp(int width, int height, int bitsPerPixel, const Bytes& runs);
+
+// An icon entry as a DIB: 32-bit with alpha, or 8-bit with the mask marking alpha-0 pixels transparent.
+Bytes iconDibOf(const PictureFrame& frame, int bitsPerPixel);
+struct IconImage {
+    int width;
+    int height;
+    int bitsPerPixel;
+    Bytes data; // DIB or PNG
+};
+Bytes icoOf(const std::vector<IconImage>& images);
+
+// PCX: 8-bit with a 256-colour palette (pattern colours) or 24-bit in three planes.
+Bytes pcxOf(const PictureFrame& frame, bool trueColour);
+
+// GIF through giflib: each frame a full-canvas image from kPatternColours (alpha 0 = transparent index).
+struct GifFrame {
+    PictureFrame picture;
+    int delayHundredths = 0;
+    int disposal = 0;
+    bool interlaced = false;
+};
+Bytes gifOf(const std::vector<GifFrame>& frames);
+
+// A PNG header (signature, IHDR with a correct CRC) claiming the given size, then a tiny IDAT and IEND.
+Bytes pngClaiming(std::uint32_t width, std::uint32_t height);

@@ -1,0 +1,312 @@
+#include "picture_builders.h"
+
+#include "platform/picture/picture.h"
+#include "platform/picture/picture_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+namespace {
+
+void expectSameFrame(const PictureFrame& expected, const PictureFrame& actual)
+{
+    ASSERT_EQ(expected.width, actual.width);
+    ASSERT_EQ(expected.height, actual.height);
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x)
+            ASSERT_EQ(pixelOf(expected, x, y), pixelOf(actual, x, y)) << "at " << x << "," << y;
+}
+
+// Every format with a lossless encoding of the same 5 x 3 pattern (odd width: row padding matters).
+struct LosslessCase {
+    std::string name;
+    PictureFormat format;
+    std::function<Bytes(const PictureFrame&)> encode;
+    int colours; // how many pattern colours the encoding can hold
+};
+
+const std::vector<LosslessCase>& losslessCases()
+{
+    static const std::vector<LosslessCase> cases = {
+        {"png", PictureFormat::png, encodePng, 4},
+        {"gif", PictureFormat::gif, [](const PictureFrame& f) { return gifOf({{f}}); }, 4},
+        {"gif_interlaced", PictureFormat::gif, [](const PictureFrame& f) { return gifOf({{f, 0, 0, true}}); }, 4},
+        {"bmp1", PictureFormat::bmp, [](const PictureFrame& f) { return bmpOf(f, 1); }, 2},
+        {"bmp4", PictureFormat::bmp, [](const PictureFrame& f) { return bmpOf(f, 4); }, 4},
+        {"bmp8", PictureFormat::bmp, [](const PictureFrame& f) { return bmpOf(f, 8); }, 4},
+        {"bmp16", PictureFormat::bmp, [](const PictureFrame& f) { return bmpOf(f, 16); }, 4},
+        {"bmp24", PictureFormat::bmp, [](const PictureFrame& f) { return bmpOf(f, 24); }, 4},
+        {"bmp32", PictureFormat::bmp, [](const PictureFrame& f) { return bmpOf(f, 32); }, 4},
+        {"bmp24_top_down", PictureFormat::bmp, [](const PictureFrame& f) { return bmpOf(f, 24, true); }, 4},
+        {"ico_dib32", PictureFormat::icon,
+         [](const PictureFrame& f) { return icoOf({{f.width, f.height, 32, iconDibOf(f, 32)}}); }, 4},
+        {"ico_png", PictureFormat::icon,
+         [](const PictureFrame& f) { return icoOf({{f.width, f.height, 32, encodePng(f)}}); }, 4},
+        {"pcx8", PictureFormat::pcx, [](const PictureFrame& f) { return pcxOf(f, false); }, 4},
+        {"pcx24", PictureFormat::pcx, [](const PictureFrame& f) { return pcxOf(f, true); }, 4},
+    };
+    return cases;
+}
+
+class LosslessFormat : public testing::TestWithParam<LosslessCase> {};
+
+TEST_P(LosslessFormat, DecodesToTheEncodedPixels)
+{
+    const PictureFrame original = patternFrame(5, 3, GetParam().colours);
+    const Bytes bytes = GetParam().encode(original);
+    EXPECT_EQ(pictureFormatOf(bytes), GetParam().format);
+    const Picture picture = decodePicture(bytes);
+    ASSERT_EQ(picture.frames.size(), 1u);
+    EXPECT_EQ(picture.frames[0].delayMs, 0);
+    expectSameFrame(original, picture.frames[0]);
+}
+
+// Cutting the bytes anywhere never crashes; cutting into the pixel data gives no picture.
+TEST_P(LosslessFormat, TruncatedBytesGiveNoPicture)
+{
+    const Bytes bytes = GetParam().encode(patternFrame(5, 3, GetParam().colours));
+    for (std::size_t length = 0; length < bytes.size(); ++length)
+        (void)decodePicture(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+    for (std::size_t length : {std::size_t{0}, std::size_t{8}, bytes.size() / 2, bytes.size() * 3 / 4})
+        EXPECT_TRUE(decodePicture(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length))).empty())
+            << "kept " << length << " of " << bytes.size();
+}
+
+// Flipping bytes after the leading ones must never crash, whatever the decoder makes of it.
+TEST_P(LosslessFormat, CorruptedBytesDoNotCrash)
+{
+    const Bytes bytes = GetParam().encode(patternFrame(9, 7, GetParam().colours));
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        Bytes damaged = bytes;
+        for (int flips = 0; flips < 1 + round % 4; ++flips)
+            damaged[6 + random() % (damaged.size() - 6)] = static_cast<std::uint8_t>(random());
+        const Picture picture = decodePicture(damaged);
+        for (const PictureFrame& frame : picture.frames)
+            ASSERT_EQ(frame.rgba.size(), static_cast<std::size_t>(frame.width) * frame.height * 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, LosslessFormat, testing::ValuesIn(losslessCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(JpegPicture, DecodesSizeAndColour)
+{
+    const Bytes bytes = encodeJpeg(solidFrame(40, 24, {200, 40, 90, 255}));
+    ASSERT_EQ(pictureFormatOf(bytes), PictureFormat::jpeg);
+    const Picture picture = decodePicture(bytes);
+    ASSERT_EQ(picture.frames.size(), 1u);
+    EXPECT_EQ(picture.width(), 40);
+    EXPECT_EQ(picture.height(), 24);
+    const Colour centre = pixelOf(picture.frames[0], 20, 12);
+    EXPECT_NEAR(centre[0], 200, 4);
+    EXPECT_NEAR(centre[1], 40, 4);
+    EXPECT_NEAR(centre[2], 90, 4);
+    EXPECT_EQ(centre[3], 255);
+}
+
+TEST(JpegPicture, TruncatedBytesGiveNoPicture)
+{
+    const Bytes bytes = encodeJpeg(patternFrame(64, 48));
+    for (std::size_t length = 0; length < bytes.size(); length += 7)
+        EXPECT_TRUE(decodePicture(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length))).empty())
+            << "kept " << length << " of " << bytes.size();
+}
+
+TEST(GifPicture, TwoFramesKeepTheirDelaysAndShowThroughTransparency)
+{
+    PictureFrame second = solidFrame(4, 2, {0, 0, 0, 0});
+    std::copy_n(kPatternColours[2].begin(), 4, second.rgba.begin()); // only (0, 0) painted, blue
+    const Picture picture = decodePicture(gifOf({{solidFrame(4, 2, kPatternColours[0]), 50}, {second, 120}}));
+    ASSERT_EQ(picture.frames.size(), 2u);
+    EXPECT_TRUE(picture.animated());
+    EXPECT_EQ(picture.frames[0].delayMs, 500);
+    EXPECT_EQ(picture.frames[1].delayMs, 1200);
+    EXPECT_EQ(pixelOf(picture.frames[1], 0, 0), kPatternColours[2]);
+    EXPECT_EQ(pixelOf(picture.frames[1], 3, 1), kPatternColours[0]); // left from frame one
+}
+
+TEST(GifPicture, DisposalToBackgroundClearsTheFrame)
+{
+    PictureFrame second = solidFrame(4, 2, {0, 0, 0, 0});
+    std::copy_n(kPatternColours[1].begin(), 4, second.rgba.begin());
+    const Picture picture = decodePicture(gifOf({{solidFrame(4, 2, kPatternColours[0]), 10, 2 /* restore to background */}, {second, 10}}));
+    ASSERT_EQ(picture.frames.size(), 2u);
+    EXPECT_EQ(pixelOf(picture.frames[1], 0, 0), kPatternColours[1]);
+    EXPECT_EQ(pixelOf(picture.frames[1], 3, 1)[3], 0);
+}
+
+TEST(GifPicture, TinyDelaysPlayAtTheUsualPace)
+{
+    const PictureFrame red = solidFrame(2, 2, kPatternColours[0]);
+    const Picture picture = decodePicture(gifOf({{red, 0}, {red, 1}, {red, 2}}));
+    ASSERT_EQ(picture.frames.size(), 3u);
+    EXPECT_EQ(picture.frames[0].delayMs, 100);
+    EXPECT_EQ(picture.frames[1].delayMs, 100);
+    EXPECT_EQ(picture.frames[2].delayMs, 20);
+}
+
+TEST(GifPicture, ACutInTheSecondFrameKeepsTheFirst)
+{
+    const Bytes bytes = gifOf({{patternFrame(8, 8), 10}, {patternFrame(8, 8, 3), 10}});
+    const Picture picture = decodePicture(Bytes(bytes.begin(), bytes.end() - 12));
+    ASSERT_EQ(picture.frames.size(), 1u);
+    expectSameFrame(patternFrame(8, 8), picture.frames[0]);
+}
+
+TEST(BmpPicture, RunLengthEightBitsPaintsRunsAndLiterals)
+{
+    // Bottom row: three of index 1 then one of index 2; top row: literal 0, 3, 2 then end of picture.
+    const Bytes runs = {3, 1, 1, 2, 0, 0, 0, 3, 0, 3, 2, 0, 0, 1};
+    const Picture picture = decodePicture(runLengthBmp(4, 2, 8, runs));
+    ASSERT_EQ(picture.frames.size(), 1u);
+    const PictureFrame& f = picture.frames[0];
+    EXPECT_EQ(pixelOf(f, 0, 1), kPatternColours[1]);
+    EXPECT_EQ(pixelOf(f, 3, 1), kPatternColours[2]);
+    EXPECT_EQ(pixelOf(f, 0, 0), kPatternColours[0]);
+    EXPECT_EQ(pixelOf(f, 1, 0), kPatternColours[3]);
+    EXPECT_EQ(pixelOf(f, 2, 0), kPatternColours[2]);
+    EXPECT_EQ(pixelOf(f, 3, 0)[3], 0); // skipped by the runs
+}
+
+TEST(BmpPicture, RunLengthFourBitsAlternatesNibbles)
+{
+    const Bytes runs = {4, 0x12, 0, 1};
+    const Picture picture = decodePicture(runLengthBmp(4, 1, 4, runs));
+    ASSERT_EQ(picture.frames.size(), 1u);
+    EXPECT_EQ(pixelOf(picture.frames[0], 0, 0), kPatternColours[1]);
+    EXPECT_EQ(pixelOf(picture.frames[0], 1, 0), kPatternColours[2]);
+    EXPECT_EQ(pixelOf(picture.frames[0], 2, 0), kPatternColours[1]);
+}
+
+TEST(BmpPicture, RunLengthWithoutEndMarkGivesNoPicture)
+{
+    EXPECT_TRUE(decodePicture(runLengthBmp(4, 2, 8, {3, 1, 0, 0, 2})).empty());
+}
+
+TEST(IconPicture, ShowsTheLargestImage)
+{
+    const Bytes bytes = icoOf({{16, 16, 32, iconDibOf(solidFrame(16, 16, kPatternColours[0]), 32)},
+                               {48, 48, 32, encodePng(solidFrame(48, 48, kPatternColours[1]))},
+                               {32, 32, 32, iconDibOf(solidFrame(32, 32, kPatternColours[2]), 32)}});
+    const Picture picture = decodePicture(bytes);
+    ASSERT_EQ(picture.frames.size(), 1u);
+    EXPECT_EQ(picture.width(), 48);
+    EXPECT_EQ(pixelOf(picture.frames[0], 10, 10), kPatternColours[1]);
+}
+
+TEST(IconPicture, AnEntryThatFailsGivesWayToTheNextLargest)
+{
+    Bytes broken = encodePng(solidFrame(64, 64, kPatternColours[1]));
+    broken.resize(broken.size() / 2);
+    const Picture picture = decodePicture(icoOf({{64, 64, 32, broken}, {8, 8, 8, iconDibOf(patternFrame(8, 8), 8)}}));
+    ASSERT_EQ(picture.frames.size(), 1u);
+    expectSameFrame(patternFrame(8, 8), picture.frames[0]);
+}
+
+TEST(IconPicture, TheMaskMakesPalettedPixelsTransparent)
+{
+    PictureFrame frame = patternFrame(8, 4);
+    frame.rgba[3] = 0; // (0, 0)
+    const Picture picture = decodePicture(icoOf({{8, 4, 8, iconDibOf(frame, 8)}}));
+    ASSERT_EQ(picture.frames.size(), 1u);
+    EXPECT_EQ(pixelOf(picture.frames[0], 0, 0)[3], 0);
+    EXPECT_EQ(pixelOf(picture.frames[0], 1, 0), kPatternColours[1]);
+}
+
+TEST(PictureFormat, IsToldByTheLeadingBytes)
+{
+    const std::vector<std::pair<Bytes, PictureFormat>> cases = {
+        {{}, PictureFormat::unknown},
+        {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, PictureFormat::png},
+        {{0x89, 'P', 'N', 'G'}, PictureFormat::unknown},
+        {{0xFF, 0xD8, 0xFF, 0xE0}, PictureFormat::jpeg},
+        {bytesOf("GIF89a"), PictureFormat::gif},
+        {bytesOf("GIF87a"), PictureFormat::gif},
+        {bytesOf("GIF88a"), PictureFormat::unknown},
+        {bytesOf("BM"), PictureFormat::bmp},
+        {{0, 0, 1, 0, 1, 0}, PictureFormat::icon},
+        {{0, 0, 1, 0, 0, 0}, PictureFormat::unknown},
+        {{0x0A, 5, 1, 8}, PictureFormat::pcx},
+        {{0x0A, 1, 1, 8}, PictureFormat::unknown},
+        {bytesOf("<html>"), PictureFormat::unknown},
+    };
+    for (const auto& [bytes, format] : cases)
+        EXPECT_EQ(pictureFormatOf(bytes), format) << std::string(bytes.begin(), bytes.end());
+}
+
+TEST(HostileBytes, EmptyAndUnknownBytesGiveNoPicture)
+{
+    EXPECT_TRUE(decodePicture({}).empty());
+    EXPECT_TRUE(decodePicture(bytesOf("<html><body>404 Not Found</body></html>")).empty());
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        Bytes garbage(1 + random() % 300);
+        for (auto& byte : garbage)
+            byte = static_cast<std::uint8_t>(random());
+        EXPECT_TRUE(pictureFormatOf(garbage) != PictureFormat::unknown || decodePicture(garbage).empty());
+    }
+}
+
+// Garbage behind each format's leading bytes reaches the decoders themselves.
+TEST(HostileBytes, GarbageBehindEachSignatureDoesNotCrash)
+{
+    const std::vector<Bytes> signatures = {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, {0xFF, 0xD8, 0xFF},
+                                           bytesOf("GIF89a"), bytesOf("BM"), {0, 0, 1, 0}, {0x0A, 5, 1}};
+    std::mt19937 random(13);
+    for (const Bytes& signature : signatures)
+        for (int round = 0; round < 500; ++round) {
+            Bytes bytes = signature;
+            for (std::size_t i = 0, n = random() % 2000; i < n; ++i)
+                bytes.push_back(static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random()));
+            const Picture picture = decodePicture(bytes);
+            for (const PictureFrame& frame : picture.frames)
+                ASSERT_EQ(frame.rgba.size(), static_cast<std::size_t>(frame.width) * frame.height * 4);
+        }
+}
+
+// Headers that claim enormous pictures are refused before anything is allocated for them.
+TEST(HostileBytes, OversizedPicturesAreRefused)
+{
+    Bytes hugeBmp = bmpOf(patternFrame(2, 2), 24);
+    hugeBmp[18] = 0xA0, hugeBmp[19] = 0x86, hugeBmp[20] = 0x01; // width 100000
+    hugeBmp[22] = 0xA0, hugeBmp[23] = 0x86, hugeBmp[24] = 0x01; // height 100000
+    Bytes negativeBmp = bmpOf(patternFrame(2, 2), 24);
+    negativeBmp[22] = negativeBmp[23] = negativeBmp[24] = 0, negativeBmp[25] = 0x80; // height INT_MIN
+    Bytes hugeGif = gifOf({{patternFrame(2, 2)}});
+    hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = 0xFF; // screen 65535 x 65535
+    Bytes hugeJpeg = encodeJpeg(patternFrame(16, 16));
+    for (std::size_t i = 2; i + 8 < hugeJpeg.size(); ++i)
+        if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) { // frame header: height, width at +5 and +7
+            hugeJpeg[i + 5] = hugeJpeg[i + 7] = 0xFF;
+            hugeJpeg[i + 6] = hugeJpeg[i + 8] = 0xDC; // 65500 x 65500
+            break;
+        }
+    Bytes hugePcx = pcxOf(patternFrame(2, 2), true);
+    hugePcx[8] = hugePcx[9] = hugePcx[10] = hugePcx[11] = 0xFF;
+    hugePcx[66] = hugePcx[67] = 0xFF;
+    const Bytes hugeIcon = icoOf({{256, 256, 32, pngClaiming(100000, 100000)}});
+
+    const std::vector<std::pair<std::string, Bytes>> cases = {
+        {"png 100000 x 100000", pngClaiming(100000, 100000)},
+        {"png 2^31-1 square", pngClaiming(0x7FFFFFFF, 0x7FFFFFFF)},
+        {"png 1 x 50000001", pngClaiming(1, 50'000'001)},
+        {"bmp", hugeBmp}, {"bmp negative height", negativeBmp}, {"gif", hugeGif},
+        {"jpeg", hugeJpeg}, {"pcx", hugePcx}, {"icon", hugeIcon}};
+    for (const auto& [name, bytes] : cases)
+        EXPECT_TRUE(decodePicture(bytes).empty()) << name;
+}
+
+TEST(HostileBytes, APngWithinTheLimitStillDecodes)
+{
+    const PictureFrame frame = solidFrame(300, 200, kPatternColours[2]);
+    const Picture picture = decodePicture(encodePng(frame));
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(picture.width(), 300);
+    EXPECT_EQ(picture.height(), 200);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/inet/inet_api.h"
+
+// A stand-in web for tests: while a FakeWeb lives it replaces the HTTP layer, so httpRequest,
+// httpGetText and fetchUrlBytes are answered from pages registered by URL. Every request is
+// recorded. Safe to use from several threads.
+class FakeWeb : public inet::InetApi {
+public:
+    struct Request {
+        std::string verb;
+        std::string host;
+        int port = 0;
+        std::string path;
+        std::string version;
+        std::uint32_t flags = 0;
+        std::string headers;
+        std::string agent;
+        int accessType = 0;   // of the internet handle the request went through
+        std::string proxy;
+        Bytes body;
+        bool viaOpenUrl = false;
+    };
+
+    FakeWeb();
+    ~FakeWeb() override;
+    FakeWeb(const FakeWeb&) = delete;
+    FakeWeb& operator=(const FakeWeb&) = delete;
+
+    // Registers the body (and raw header block) served for a URL; the URL's host is matched
+    // without regard to case, its path exactly. An unregistered URL answers with an empty body.
+    void serve(const std::string& url, const std::string& body, const std::string& rawHeaders = "HTTP/1.1 200 OK\r\n\r\n");
+    // Makes every request fail at the connection (as when nothing listens).
+    void setUnreachable(bool unreachable);
+
+    std::vector<Request> requests() const;
+    // The URLs requested, rebuilt as "host:port path".
+    std::vector<std::string> requestedKeys() const;
+    static std::string keyOf(const std::string& url);
+
+    inet::Handle internetOpen(const std::string& agent, int accessType, const std::string& proxy,
+                              const std::string& proxyBypass) override;
+    inet::Handle internetConnect(inet::Handle internet, const std::string& host, int port, int service) override;
+    inet::Handle httpOpenRequest(inet::Handle connection, const std::string& verb, const std::string& path,
+                                 const std::string& version, std::uint32_t flags) override;
+    bool httpSendRequest(inet::Handle request, const std::string& headers, const Bytes& body) override;
+    inet::Handle internetOpenUrl(inet::Handle internet, const std::string& url, const std::string& headers,
+                                 std::uint32_t flags) override;
+    bool internetReadFile(inet::Handle request, std::uint8_t* buffer, std::size_t size,
+                          std::size_t& bytesRead) override;
+    bool httpQueryRawHeaders(inet::Handle request, char* buffer, std::size_t& length) override;
+    void internetCloseHandle(inet::Handle handle) override;
+
+private:
+    struct Page {
+        std::string body;
+        std::string rawHeaders;
+    };
+    struct OpenHandle {
+        std::string agent;     // internet handles
+        int accessType = 0;
+        std::string proxy;
+        std::string host;      // connections
+        int port = 0;
+        Request request;       // requests
+        std::string body;
+        std::size_t readPosition = 0;
+        std::string rawHeaders;
+        bool sent = false;
+    };
+
+    inet::Handle newHandle(OpenHandle handle);
+    void answer(OpenHandle& handle, const std::string& key);
+
+    mutable std::mutex mutex_;
+    std::map<std::string, Page> pages_;
+    std::map<inet::Handle, OpenHandle> handles_;
+    inet::Handle nextHandle_ = 1;
+    std::vector<Request> requests_;
+    bool unreachable_ = false;
+};

@@ -1,0 +1,275 @@
+#include "catalogue_service.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "gbk_text.h"
+#include "html_pages.h"
+#include "posters.h"
+
+namespace {
+
+constexpr std::size_t hugeBodySize = 80u * 1024 * 1024;
+constexpr long stallMs = 120000;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecode(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The parse service takes the address unencoded: everything after "v=" in the raw query.
+std::string parseAddress(const httplib::Request& request)
+{
+    const auto question = request.target.find('?');
+    if (question == std::string::npos)
+        return {};
+    const std::string query = request.target.substr(question + 1);
+    const auto at = query.rfind("v=", 0) == 0 ? 0 : query.find("&v=");
+    if (at == std::string::npos)
+        return {};
+    return percentDecode(query.substr(at == 0 ? 2 : at + 3));
+}
+
+int pageNumber(const std::string& text)
+{
+    try {
+        std::size_t used = 0;
+        const int page = std::stoi(text, &used);
+        return used == text.size() ? page : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::uint32_t seedOf(const std::string& text)
+{
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : text)
+        hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+
+} // namespace
+
+CatalogueService::CatalogueService(Catalogue catalogue, ServiceOptions options, std::string sampleVideo)
+    : catalogue_(std::move(catalogue)), options_(std::move(options)),
+      base_("http://127.0.0.1:" + std::to_string(options_.port)), sampleVideoPath_(std::move(sampleVideo))
+{
+    sampleVideo_ = readFile(sampleVideoPath_);
+    if (!options_.logFile.empty())
+        log_ = std::make_unique<RequestLog>(options_.logFile);
+    // Thirty poster workers of the browse page fetch at once; stalled answers hold a thread each.
+    server_.new_task_queue = [] { return new httplib::ThreadPool(48); };
+    server_.set_keep_alive_timeout(2);
+    server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        handle(request, response);
+    });
+}
+
+bool CatalogueService::bind()
+{
+    if (!server_.bind_to_port("127.0.0.1", options_.port)) {
+        std::cerr << "zorvane-catalogue: cannot listen on 127.0.0.1:" << options_.port
+                  << " (is another program using the port?)\n";
+        return false;
+    }
+    return true;
+}
+
+void CatalogueService::serve() { server_.listen_after_bind(); }
+
+void CatalogueService::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopSignal_.notify_all();
+    server_.stop();
+}
+
+bool CatalogueService::pause(long ms)
+{
+    std::unique_lock<std::mutex> lock(stopMutex_);
+    return !stopSignal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+}
+
+void CatalogueService::handle(const httplib::Request& request, httplib::Response& response)
+{
+    if (log_)
+        log_->write(request);
+    if (options_.delayMs > 0 && !pause(options_.delayMs)) {
+        response.status = 503;
+        return;
+    }
+    Answer normal = answer(request);
+    if (const FaultRule* rule = faultFor(request)) {
+        deliverWithFault(*rule, std::move(normal), response);
+        return;
+    }
+    // A 200 is left to the server library, which makes it a 206 for a range request.
+    if (normal.status != 200)
+        response.status = normal.status;
+    response.set_content(std::move(normal.body), normal.contentType.c_str());
+}
+
+Answer CatalogueService::answer(const httplib::Request& request)
+{
+    static const std::regex list(R"(/([a-z]+)/list)"), detail(R"(/m/([a-z]{2}[0-9]+)\.html)"),
+        poster(R"(/poster/([a-z]{2}[0-9]+\.(png|jpg|gif)))"), video(R"(/v/([a-z]{2}[0-9]+)/([0-9]{1,6})\.html)");
+    const std::string& path = request.path;
+    std::smatch m;
+    if (path == "/" || path == "/index.html")
+        return {200, "text/html; charset=utf-8", indexPage(catalogue_)};
+    if (std::regex_match(path, m, list) && Catalogue::isCategory(m[1].str())) {
+        const int page = request.has_param("pageno") ? pageNumber(request.get_param_value("pageno")) : 1;
+        return {200, "text/html; charset=utf-8", listPage(catalogue_, base_, m[1].str(), page)};
+    }
+    if (std::regex_match(path, m, detail)) {
+        if (const CatalogueTitle* t = catalogue_.find(m[1].str()))
+            return {200, "text/html; charset=utf-8", detailPage(base_, *t)};
+    }
+    if (path == "/index.php")
+        return {200, "text/html; charset=utf-8", searchPage(catalogue_, base_, request.get_param_value("kw"))};
+    if (path == "/su") {
+        const auto suggestions = suggestionsFor(catalogue_, request.get_param_value("wd"));
+        return {200, "text/javascript; charset=gbk", utf8ToGbkText(suggestionAnswer(suggestions))};
+    }
+    if (std::regex_match(path, m, poster)) {
+        Answer a = this->poster(m[1].str());
+        if (a.status == 200)
+            return a;
+    }
+    if (path == "/webcloud/" || path == "/webcloud")
+        return {200, "text/html; charset=utf-8", parsePage(catalogue_, parseAddress(request))};
+    if (std::regex_match(path, m, video)) {
+        int number = 0;
+        if (const CatalogueTitle* t = findVideo(catalogue_, path, number))
+            return {200, "text/html; charset=utf-8", videoPage(*t, number)};
+    }
+    if (path == "/media/sample.webm" && !sampleVideo_.empty())
+        return {200, "video/webm", sampleVideo_};
+    return {404, "text/html; charset=utf-8", errorPage(404, "没有这个页面：" + path)};
+}
+
+Answer CatalogueService::poster(const std::string& name)
+{
+    const auto dot = name.find('.');
+    const std::string id = name.substr(0, dot), format = name.substr(dot + 1);
+    const CatalogueTitle* t = catalogue_.find(id);
+    if (t == nullptr)
+        return {404, "", ""};
+    const std::string type = format == "png" ? "image/png" : format == "jpg" ? "image/jpeg" : "image/gif";
+    if (!t->posterFile.empty())
+        return {200, type, readFile(t->posterFile)};
+    std::lock_guard<std::mutex> lock(posterMutex_);
+    auto& cached = posterCache_[name];
+    if (cached.empty()) {
+        const auto bytes = makePoster(format, t->rank, seedOf(t->title));
+        cached.assign(bytes.begin(), bytes.end());
+    }
+    return {200, type, cached};
+}
+
+const FaultRule* CatalogueService::faultFor(const httplib::Request& request) const
+{
+    for (const auto& rule : options_.faults)
+        if (std::regex_search(request.target, rule.regex) || std::regex_search(request.path, rule.regex))
+            return &rule;
+    return nullptr;
+}
+
+void CatalogueService::deliverWithFault(const FaultRule& rule, Answer normal, httplib::Response& response)
+{
+    switch (rule.mode) {
+    case FaultMode::status500:
+        response.status = 500;
+        response.set_content(errorPage(500, "服务器内部错误"), "text/html; charset=utf-8");
+        return;
+    case FaultMode::garbage: {
+        std::random_device device;
+        std::mt19937 random(device());
+        std::string bytes(4096 + random() % 61440, '\0');
+        for (auto& b : bytes)
+            b = static_cast<char>(random() & 0xFF);
+        response.status = 200;
+        response.set_content(std::move(bytes), normal.contentType.c_str());
+        return;
+    }
+    case FaultMode::reset:
+    case FaultMode::stall: {
+        // Announce the whole length, send the first half, then break off (after a long silence
+        // for a stall), so the client sees a transfer that ends early.
+        const bool stall = rule.mode == FaultMode::stall;
+        auto body = std::make_shared<std::string>(std::move(normal.body));
+        if (body->size() < 2)
+            body->append(64, ' ');
+        response.status = normal.status;
+        response.set_content_provider(
+            body->size(), normal.contentType.c_str(),
+            [this, body, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                const std::size_t half = body->size() / 2;
+                if (offset < half)
+                    return sink.write(body->data() + offset, half - offset);
+                if (stall)
+                    pause(stallMs);
+                return false;
+            });
+        return;
+    }
+    case FaultMode::huge: {
+        auto body = std::make_shared<std::string>(std::move(normal.body));
+        response.status = normal.status;
+        response.set_content_provider(
+            std::max(hugeBodySize, body->size()), normal.contentType.c_str(),
+            [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                if (stopping_)
+                    return false;
+                if (offset < body->size())
+                    return sink.write(body->data() + offset, body->size() - offset);
+                static const std::string filler = [] {
+                    std::string line = "<!-- filler filler filler filler filler filler filler filler -->\r\n";
+                    std::string block;
+                    while (block.size() < 65536)
+                        block += line;
+                    return block;
+                }();
+                return sink.write(filler.data(), std::min(length, filler.size()));
+            });
+        return;
+    }
+    }
+}

@@ -1,0 +1,51 @@
+// zorvane-catalogue: the local catalogue site that Zorvane's compiled-in endpoints point at.
+#include <csignal>
+#include <iostream>
+#include <pthread.h>
+#include <stdexcept>
+#include <thread>
+
+#include "catalogue_service.h"
+
+int main(int argc, char** argv)
+{
+    ServiceOptions options;
+    try {
+        options = parseServiceOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "zorvane-catalogue: " << e.what() << "\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << serviceUsage();
+        return 0;
+    }
+    const std::string dataDir = options.dataDir.empty() ? std::string(ZORVANE_SERVICE_DATA_DIR) : options.dataDir;
+
+    // The signals are taken by one waiting thread, never by a handler, so stopping the server
+    // happens on an ordinary thread; every thread started later inherits the block.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    try {
+        CatalogueService service(Catalogue::load(dataDir), options, ZORVANE_SAMPLE_VIDEO);
+        if (!service.bind())
+            return 1;
+        std::thread waiter([&] {
+            int received = 0;
+            sigwait(&signals, &received);
+            service.stop();
+        });
+        std::cerr << "zorvane-catalogue: serving " << dataDir << " on http://127.0.0.1:" << options.port << "/\n";
+        service.serve();
+        // serve() returns only after stop(), which the waiter calls after its signal.
+        waiter.join();
+    } catch (const std::exception& e) {
+        std::cerr << "zorvane-catalogue: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

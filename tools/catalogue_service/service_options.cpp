@@ -1,0 +1,106 @@
+#include "service_options.h"
+
+#include <stdexcept>
+
+namespace {
+
+int number(const std::string& option, const std::string& text, int lo, int hi)
+{
+    std::size_t used = 0;
+    int value = 0;
+    try {
+        value = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || text.empty() || value < lo || value > hi)
+        throw std::invalid_argument(option + " wants a number from " + std::to_string(lo) + " to " +
+                                    std::to_string(hi) + ", not \"" + text + "\"");
+    return value;
+}
+
+FaultRule fault(const std::string& text)
+{
+    const auto colon = text.find(':');
+    const std::string mode = text.substr(0, colon);
+    const std::string pattern = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+    FaultRule rule{FaultMode::reset, pattern, std::regex()};
+    if (mode == "reset")
+        rule.mode = FaultMode::reset;
+    else if (mode == "stall")
+        rule.mode = FaultMode::stall;
+    else if (mode == "garbage")
+        rule.mode = FaultMode::garbage;
+    else if (mode == "status500")
+        rule.mode = FaultMode::status500;
+    else if (mode == "huge")
+        rule.mode = FaultMode::huge;
+    else
+        throw std::invalid_argument("--fault wants MODE:PATTERN with MODE one of reset, stall, garbage, "
+                                    "status500, huge; not \"" + text + "\"");
+    if (pattern.empty())
+        throw std::invalid_argument("--fault " + mode + " needs a path pattern after the colon, e.g. " + mode +
+                                    ":/list");
+    try {
+        rule.regex = std::regex(pattern);
+    } catch (const std::regex_error& e) {
+        throw std::invalid_argument("--fault pattern \"" + pattern + "\" is not a regular expression: " + e.what());
+    }
+    return rule;
+}
+
+} // namespace
+
+ServiceOptions parseServiceOptions(const std::vector<std::string>& args)
+{
+    ServiceOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw std::invalid_argument(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--help" || arg == "-h")
+            options.help = true;
+        else if (arg == "--port")
+            options.port = number(arg, value(), 1, 65535);
+        else if (arg == "--data")
+            options.dataDir = value();
+        else if (arg == "--delay-ms")
+            options.delayMs = number(arg, value(), 0, 600000);
+        else if (arg == "--log")
+            options.logFile = value();
+        else if (arg == "--fault")
+            options.faults.push_back(fault(value()));
+        else
+            throw std::invalid_argument("unknown argument \"" + arg + "\" (see --help)");
+    }
+    return options;
+}
+
+std::string serviceUsage()
+{
+    return R"(Usage: zorvane-catalogue [OPTIONS]
+
+A local catalogue site for Zorvane on 127.0.0.1: list, detail and search pages, search suggestions,
+posters, and a parse page that plays a sample video.
+
+Options:
+  --port N              listen on 127.0.0.1:N (default 8470, the address compiled into Zorvane)
+  --data DIR            serve the catalogue in DIR/catalogue.json instead of the bundled demo
+  --delay-ms N          wait N milliseconds before every answer
+  --log FILE            append one JSON line per request to FILE (time, method, path, query, headers)
+  --fault MODE:PATTERN  misbehave on requests whose path with query matches the regular expression
+                        PATTERN (searched, ECMAScript syntax); may be given more than once, the first
+                        matching rule wins. MODE is one of:
+                          reset      send half of the answer, then close the connection
+                          stall      send half of the answer, then send nothing for 120 s and close
+                          garbage    answer 200 with random bytes
+                          status500  answer 500 with an error page
+                          huge       answer 200 with an 80 MiB body (the page, then filler)
+  --help                show this text
+
+Stops cleanly on SIGTERM or SIGINT.
+)";
+}
