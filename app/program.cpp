@@ -4,7 +4,19 @@
 #include "app/main_form.h"
 #include "app/shared_state_lifetime.h"
 #include "platform/ui/toolkit.h"
+#include "platform/ui/window.h"
 #include "views/shared_state.h"
+
+void openMainWindow(ui::Window& window, ui::Toolkit& toolkit)
+{
+    // The window already stands where it will be shown, so showing it moves nothing.
+    ui::Point screen = toolkit.screenSize();
+    window.placeQuietly((screen.x - window.properties().width) / 2, (screen.y - window.properties().height) / 2);
+    window.raiseCreated();
+    window.raiseMoved();
+    window.raiseSizeChanged();
+    toolkit.showCentred(window);
+}
 
 int runProgram(ui::Toolkit& toolkit)
 {
@@ -13,10 +25,7 @@ int runProgram(ui::Toolkit& toolkit)
     EndRoutine endRoutine(releaseSharedState);
     std::unique_ptr<ui::Window> window = loadMainWindow();
     setMainWindow(window.get());
-    window->raiseCreated();
-    window->raiseMoved();
-    window->raiseSizeChanged();
-    toolkit.showCentred(*window);
+    openMainWindow(*window, toolkit);
     toolkit.runMessageLoop(*window);
     setMainWindow(nullptr);
     window.reset();

@@ -31,6 +31,17 @@ public:
             found_.emplace_back(step.size());
     }
 
+    // Where the chain's first literal begins when the whole chain occurs in order from
+    // `position`; notFound otherwise.
+    std::size_t firstLiteralFrom(std::size_t position)
+    {
+        std::size_t firstStart = notFound;
+        for (std::size_t alternative = 0; alternative < chain_.front().size(); ++alternative)
+            firstStart = std::min(firstStart, occurrence(0, alternative, position));
+        return occursFrom(position) ? firstStart : notFound;
+    }
+
+private:
     bool occursFrom(std::size_t position)
     {
         for (std::size_t step = 0; step < chain_.size(); ++step) {
@@ -48,7 +59,6 @@ public:
         return true;
     }
 
-private:
     struct Found {
         std::size_t searchedFrom = notFound;
         std::size_t at = notFound;
@@ -73,8 +83,25 @@ RegexMatch matchOf(const boost::match_results<const char*>& result)
 {
     RegexMatch match;
     for (std::size_t k = 0; k < result.size(); ++k)
-        match.groups.push_back(result[k].matched ? result[k].str() : std::string());
+        match.groups.emplace_back(result[k].matched ? std::string(result[k].first, result[k].second) : std::string());
     return match;
+}
+
+} // namespace
+
+class CompiledPattern {
+public:
+    explicit CompiledPattern(const std::string& text) : expression(text, boost::regex::perl) {}
+    const boost::regex expression;
+};
+
+namespace {
+
+const boost::regex& compiledOf(const ScanPattern& pattern)
+{
+    std::call_once(pattern.compileOnce,
+                   [&pattern] { pattern.compiled = std::make_shared<const CompiledPattern>(pattern.text); });
+    return pattern.compiled->expression;
 }
 
 } // namespace
@@ -89,24 +116,39 @@ std::vector<RegexMatch> findAllMatches(const ScanPattern& pattern, std::string_v
 {
     std::vector<RegexMatch> matches;
     try {
-        const boost::regex expression(pattern.text, boost::regex::perl);
+        const boost::regex& expression = compiledOf(pattern);
         const char* begin = text.data();
         const char* end = begin + text.size();
         const char* position = begin;
         ChainCursor cursor(text, pattern.chain);
-        bool guarded = guard == ScanGuard::on && !pattern.chain.empty();
+        const bool guarded = guard == ScanGuard::on && !pattern.chain.empty();
+        const bool leadingLazyDot = pattern.text.starts_with(".*?");
         boost::match_results<const char*> result;
         while (position <= end && matches.size() < limit) {
-            if (guarded && !cursor.occursFrom(static_cast<std::size_t>(position - begin)))
-                break;
+            const char* searchFrom = position;
+            if (guarded) {
+                std::size_t first = cursor.firstLiteralFrom(static_cast<std::size_t>(position - begin));
+                if (first == notFound)
+                    break;
+                // No match can take its first literal before this point, so nothing is lost by
+                // starting the engine there instead of walking it over the bytes in between.
+                searchFrom = begin + first;
+            }
             auto flags = boost::match_default;
-            if (position != begin)
+            if (searchFrom != begin)
                 flags |= boost::match_prev_avail;
-            if (!boost::regex_search(position, end, result, expression, flags))
+            if (!boost::regex_search(searchFrom, end, result, expression, flags))
                 break;
             matches.push_back(matchOf(result));
+            if (leadingLazyDot)
+                matches.back().groups[0].assign(position, result[0].second);
             // None of the scrapers' patterns can match an empty stretch; step over one if it did.
-            position = result[0].second == position ? result[0].second + 1 : result[0].second;
+            if (result[0].first != result[0].second)
+                position = result[0].second;
+            else if (result[0].second != end)
+                position = result[0].second + 1;
+            else
+                break;
         }
     } catch (const std::exception&) {
         // The engine gave up (too complex, out of memory): the matches so far are the result.

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,19 +28,26 @@ std::string groupText(const RegexMatch& match, std::size_t k);
 using LiteralStep = std::vector<std::string>;
 using LiteralChain = std::vector<LiteralStep>;
 
+class CompiledPattern;
+
 // A scraper pattern and the literal chain that guards its searches. An empty chain means the
-// pattern is searched without a guard.
+// pattern is searched without a guard. The pattern is compiled on its first use; the compiled
+// form is never changed afterwards, so every later scan, on any thread, shares it.
 struct ScanPattern {
     std::string text;
     LiteralChain chain;
+    mutable std::once_flag compileOnce{};
+    mutable std::shared_ptr<const CompiledPattern> compiled{};
 };
 
 enum class ScanGuard { on, off };
 
-// Every match of `pattern` in `text`, in text order. With the guard on, a search is made only
-// while the pattern's literal chain still occurs after the current position, which keeps the
-// time linear on pages that never complete the pattern and changes no result. When the engine
-// gives up part-way (its complexity or memory limits), the matches found so far are returned.
+// Every match of `pattern` in `text`, in text order. When the engine gives up part-way (its
+// complexity or memory limits), the matches found so far are the result.
+// With the guard on, a search is made only while the pattern's literal chain still occurs after
+// the current position, and it starts at the chain's first literal. That keeps the time linear on
+// pages that never complete the pattern and changes no result (for a pattern that begins with
+// ".*?", group 0 still begins where the previous match ended).
 // `limit` stops the search after that many matches, for callers that use only the first ones.
 std::vector<RegexMatch> findAllMatches(const ScanPattern& pattern, std::string_view text,
                                        ScanGuard guard = ScanGuard::on, std::size_t limit = SIZE_MAX);

@@ -1,6 +1,5 @@
 // libFuzzer target for the picture decoders: any bytes must decode to a well-formed picture or to none.
-// Build: clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. fuzz/picture_decode_fuzz.cpp
-//        platform/picture/*.cpp -lpng -ljpeg -lgif -lz -o picture_decode_fuzz
+// Build and run: fuzz/picture_fuzz.sh BUILD_DIR [-max_total_time=SECONDS]
 
 #include "platform/picture/picture.h"
 

@@ -13,7 +13,8 @@ set(form_pictures
 
 add_custom_command(
   OUTPUT ${form_pictures}
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/make_form_pictures.sh ${form_pictures_dir}
+  COMMAND ${CMAKE_COMMAND} -E env CONVERT=${ZORVANE_CONVERT}
+          bash ${CMAKE_CURRENT_LIST_DIR}/make_form_pictures.sh ${form_pictures_dir}
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_form_pictures.sh
   COMMENT "Drawing the form's pictures"
   VERBATIM)

@@ -9,6 +9,7 @@
 set -euo pipefail
 
 out=${1:?usage: make_form_pictures.sh OUTPUT_DIR}
+convert=${CONVERT:-convert}
 font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 [ -f "$font" ] || { echo "make_form_pictures.sh: missing font $font (package fonts-wqy-microhei)" >&2; exit 1; }
 mkdir -p "$out"
@@ -16,15 +17,15 @@ png=(-strip -depth 8 -define png:exclude-chunks=date,time)
 
 # The window shows this picture stretched to 1359 x 685: the mark's centre (1410, 16) lands near (1330, 13),
 # inside the exit area at the top right corner.
-convert -size 1440x854 xc:black \
+"$convert" -size 1440x854 xc:black \
   -stroke white -strokewidth 2.5 \
   -draw "line 1403,9 1417,23" -draw "line 1417,9 1403,23" \
   -type TrueColor -strip -sampling-factor 1x1 -quality 92 "$out/window_background.jpg"
 
-convert -size 1024x640 gradient:'#323238-#242429' "${png[@]}" "PNG24:$out/page_background.png"
+"$convert" -size 1024x640 gradient:'#323238-#242429' "${png[@]}" "PNG24:$out/page_background.png"
 
 # A picture frame with a sun and two hills, then the caption under it.
-convert -size 180x100 xc:'#5A5A62' \
+"$convert" -size 180x100 xc:'#5A5A62' \
   -fill '#6E6E78' -stroke '#C8C8D0' -strokewidth 2 -draw "rectangle 68,18 112,54" \
   -stroke none -fill '#E8C860' -draw "circle 102,27 102,31" \
   -fill '#A8B0A8' -draw "polygon 70,53 84,34 94,46 99,40 111,53" \
@@ -32,9 +33,9 @@ convert -size 180x100 xc:'#5A5A62' \
   "${png[@]}" "PNG24:$out/placeholder.png"
 
 # The program's mark: a white "Z" on an orange rounded square, drawn at 256 and scaled down for the icon.
-convert -size 256x256 xc:none \
+"$convert" -size 256x256 xc:none \
   -fill '#D8641C' -draw "roundrectangle 8,8 247,247 44,44" \
   -fill '#F08A3C' -draw "roundrectangle 8,8 247,120 44,44" -fill '#D8641C' -draw "rectangle 8,90 247,140" \
   -fill white -draw "polygon 60,56 196,56 196,88 110,168 196,168 196,200 60,200 60,168 146,88 60,88" \
   "${png[@]}" "PNG32:$out/program_icon_256.png"
-convert "$out/program_icon_256.png" -define icon:auto-resize=256,128,96,64,48,32,24,16 "$out/program_icon.ico"
+"$convert" "$out/program_icon_256.png" -define icon:auto-resize=256,128,96,64,48,32,24,16 "$out/program_icon.ico"

@@ -132,12 +132,10 @@ Rgba paletteColour(const DibLayout& layout, std::uint32_t index)
     return index < layout.palette.size() ? layout.palette[index] : Rgba{};
 }
 
-bool readUncompressed(ByteSpan dib, const DibLayout& layout, PictureFrame& frame)
+// The caller has checked that every row is there.
+void readUncompressed(ByteSpan dib, const DibLayout& layout, PictureFrame& frame)
 {
     const std::size_t stride = rowStride(layout.width, layout.bitsPerPixel);
-    const std::size_t needed = stride * static_cast<std::size_t>(layout.height);
-    if (layout.pixelOffset > dib.size() || dib.size() - layout.pixelOffset < needed)
-        return false;
     const int bpp = layout.bitsPerPixel;
     bool anyAlpha = false;
     for (std::int64_t row = 0; row < layout.height; ++row) {
@@ -165,7 +163,6 @@ bool readUncompressed(ByteSpan dib, const DibLayout& layout, PictureFrame& frame
     if (layout.channels[3].max != 0 && !anyAlpha)
         for (std::size_t i = 3; i < frame.rgba.size(); i += 4)
             frame.rgba[i] = 255;
-    return true;
 }
 
 // Run-length data: pixels that the runs skip stay transparent.
@@ -239,9 +236,15 @@ bool decodeDib(ByteSpan dib, std::size_t pixelOffset, bool inIcon, PictureFrame&
     DibLayout layout;
     if (!readHeader(dib, pixelOffset, inIcon, layout))
         return false;
-    out = blankFrame(static_cast<int>(layout.width), static_cast<int>(layout.height));
     const bool runLength = layout.compression == kRle8 || layout.compression == kRle4;
-    if (!(runLength ? readRunLength(dib, layout, out) : readUncompressed(dib, layout, out)))
+    // Uncompressed pixels must all be there; checking first avoids allocating for a truncated file.
+    const std::size_t needed = rowStride(layout.width, layout.bitsPerPixel) * static_cast<std::size_t>(layout.height);
+    if (!runLength && (layout.pixelOffset > dib.size() || dib.size() - layout.pixelOffset < needed))
+        return false;
+    out = blankFrame(static_cast<int>(layout.width), static_cast<int>(layout.height));
+    if (!runLength)
+        readUncompressed(dib, layout, out);
+    else if (!readRunLength(dib, layout, out))
         return false;
     if (inIcon && !runLength)
         applyIconMask(dib, layout, out);

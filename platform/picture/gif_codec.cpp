@@ -38,14 +38,14 @@ struct GifCloser {
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
 // What the graphics control extension says about the next image.
+// Browsers show frames that ask for less than 20 ms for 100 ms; files rely on it.
+int frameDelayMs(int hundredths) { return hundredths < 2 ? 100 : hundredths * 10; }
+
 struct FrameControl {
-    int delayMs = 0;
+    int delayMs = frameDelayMs(0); // a frame without the extension plays like one that asks for no delay
     int disposal = DISPOSAL_UNSPECIFIED;
     int transparentIndex = NO_TRANSPARENT_COLOR;
 };
-
-// Browsers show frames that ask for less than 20 ms for 100 ms; files rely on it.
-int frameDelayMs(int hundredths) { return hundredths < 2 ? 100 : hundredths * 10; }
 
 bool readExtension(GifFileType* gif, FrameControl& control)
 {

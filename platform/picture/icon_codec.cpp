@@ -59,7 +59,15 @@ bool decodeIcon(ByteSpan bytes, Picture& out)
             return a.width * a.height > b.width * b.height;
         return a.bitsPerPixel > b.bitsPerPixel;
     });
+    // A hostile directory may list thousands of entries pointing at one costly image: try only a few.
+    constexpr std::size_t kMaxAttempts = 4;
+    std::vector<std::uint32_t> triedOffsets;
     for (const IconEntry& entry : entries) {
+        if (triedOffsets.size() == kMaxAttempts)
+            break;
+        if (std::find(triedOffsets.begin(), triedOffsets.end(), entry.offset) != triedOffsets.end())
+            continue;
+        triedOffsets.push_back(entry.offset);
         Picture candidate;
         if (decodeEntry(bytes, entry, candidate)) {
             out = std::move(candidate);

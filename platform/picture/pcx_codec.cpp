@@ -65,6 +65,10 @@ bool decodePcx(ByteSpan bytes, Picture& out)
     if (!supported || !pictureSizeAllowed(layout.width, layout.height) ||
         layout.bytesPerLine * 8 < static_cast<std::size_t>(layout.width) * layout.bitsPerPixel)
         return false;
+    // One run of two bytes gives at most 63 bytes: a short file cannot hold a large picture.
+    const std::size_t lineSize = layout.bytesPerLine * static_cast<std::size_t>(layout.planes);
+    if (lineSize * static_cast<std::size_t>(layout.height) / 32 > bytes.size() - kHeaderSize)
+        return false;
     std::array<std::uint8_t, 768> palette{};
     if (layout.bitsPerPixel == 8 && layout.planes == 1 && !readTrailingPalette(bytes, palette))
         return false;
@@ -73,7 +77,6 @@ bool decodePcx(ByteSpan bytes, Picture& out)
             palette[i] = bytes[16 + i];
 
     PictureFrame frame = blankFrame(layout.width, layout.height);
-    const std::size_t lineSize = layout.bytesPerLine * static_cast<std::size_t>(layout.planes);
     std::vector<std::uint8_t> line(lineSize);
     std::size_t at = kHeaderSize;
     for (int y = 0; y < layout.height; ++y) {

@@ -32,5 +32,5 @@ enum class PictureFormat { unknown, png, jpeg, gif, bmp, icon, pcx };
 PictureFormat pictureFormatOf(const Bytes& bytes);
 
 // Decodes PNG, JPEG, GIF (every frame), BMP, icon and PCX bytes. Unknown, damaged, truncated or oversized
-// input gives an empty Picture; nothing throws.
+// input gives an empty Picture; nothing throws. Safe to call from several threads at once.
 Picture decodePicture(const Bytes& bytes);

@@ -5,6 +5,18 @@
 
 #include <cstring>
 
+namespace {
+
+// Deflate packs at most 1032 bytes into one, and every pixel takes at least one bit before packing, so a
+// short file claiming a huge picture is damaged: refusing it early saves allocating for nothing.
+bool plausibleForSize(std::int64_t width, std::int64_t height, std::size_t encodedSize)
+{
+    const std::int64_t leastRawBytes = height * (1 + (width + 7) / 8);
+    return leastRawBytes / 1100 <= static_cast<std::int64_t>(encodedSize);
+}
+
+} // namespace
+
 bool decodePng(ByteSpan bytes, Picture& out)
 {
     png_image image;
@@ -13,7 +25,7 @@ bool decodePng(ByteSpan bytes, Picture& out)
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         return false;
     // The header alone may claim any size up to 2^31 a side: refuse before libpng allocates for it.
-    if (!pictureSizeAllowed(image.width, image.height)) {
+    if (!pictureSizeAllowed(image.width, image.height) || !plausibleForSize(image.width, image.height, bytes.size())) {
         png_image_free(&image);
         return false;
     }

@@ -162,6 +162,13 @@ void Window::setTop(int top) { userMovedTo(properties_.left, top); }
 void Window::setWidth(int width) { userResizedTo(width, properties_.height); }
 void Window::setHeight(int height) { userResizedTo(properties_.width, height); }
 
+void Window::placeQuietly(int left, int top)
+{
+    properties_.left = left;
+    properties_.top = top;
+    changed(WindowProperty::Bounds);
+}
+
 void Window::setBackColor(Color color)
 {
     properties_.backColor = color;

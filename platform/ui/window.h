@@ -105,6 +105,8 @@ public:
     void setTop(int top);
     void setWidth(int width);
     void setHeight(int height);
+    // Places the window before it is first shown, without raising the moved event.
+    void placeQuietly(int left, int top);
     void setBackColor(Color color);
     void setBackgroundPicture(const Bytes& picture);
     void setIcon(const Bytes& icon);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/main_form.h"
 #include "app/program.h"
 #include "app/shared_state_lifetime.h"
 #include "endpoints.h"
@@ -52,6 +53,53 @@ TEST(StartUp, TheWindowIsShownOnlyAfterItsCreatedEventHasDoneItsSetUp)
     EXPECT_EQ(toolkit.browseTopAtShow, 0);
     EXPECT_EQ(toolkit.searchTopAtShow, 0);
     EXPECT_TRUE(toolkit.shownWhenLoopRan);
+}
+
+// Logs the window's life-cycle events around the form's own handlers.
+class OrderLog : public ui::HeadlessToolkit {
+public:
+    void showCentred(ui::Window& window) override
+    {
+        log.push_back(window.properties().visible ? "shown twice" : "show");
+        ui::HeadlessToolkit::showCentred(window);
+    }
+    void wrap(ui::Window& window)
+    {
+        auto created = window.events.onCreated;
+        window.events.onCreated = [this, created](ui::Window& w) {
+            log.push_back("created");
+            created(w);
+            log.push_back("created done");
+        };
+        auto moved = window.events.onMoved;
+        window.events.onMoved = [this, moved](ui::Window& w) {
+            log.push_back("moved");
+            moved(w);
+        };
+        auto resized = window.events.onSizeChanged;
+        window.events.onSizeChanged = [this, resized](ui::Window& w) {
+            log.push_back("size changed");
+            resized(w);
+        };
+    }
+    std::vector<std::string> log;
+};
+
+TEST(StartUp, CreatedRunsToItsEndThenMovedAndSizeChangedOnceEachThenTheWindowIsShownCentred)
+{
+    OrderLog toolkit;
+    ui::setToolkit(&toolkit);
+    initSharedState();
+    std::unique_ptr<ui::Window> window = loadMainWindow();
+    setMainWindow(window.get());
+    toolkit.wrap(*window);
+    openMainWindow(*window, toolkit);
+    EXPECT_EQ(toolkit.log, (std::vector<std::string>{"created", "created done", "moved", "size changed", "show"}));
+    EXPECT_TRUE(window->properties().visible);
+    EXPECT_EQ(window->properties().left, (1920 - 1359) / 2);
+    EXPECT_EQ(window->properties().top, (1080 - 685) / 2);
+    setMainWindow(nullptr);
+    releaseSharedState();
 }
 
 TEST(StartUp, ClosingTheWindowEndsTheProgramWithCodeZeroAndReleasesTheStateOnceAfterwards)

@@ -1,7 +1,6 @@
 // The literal-chain guard must never change a result: guarded and unguarded scans are compared on
 // random texts built from each pattern's own literals, on the fixture pages, and on generated pages.
 
-#include <iostream>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -91,7 +90,6 @@ TEST(ScanGuard, RandomTextsOfEachPatternsLiteralsScanAlike)
                 ++withMatches;
         }
         // The texts must exercise both outcomes, or the comparison proves little.
-        std::cout << withMatches << " of 3000 with matches: " << pattern.text.substr(0, 20) << "\n";
         EXPECT_GT(withMatches, 100) << pattern.text;
         EXPECT_LT(withMatches, 2700) << pattern.text;
     }
@@ -163,6 +161,8 @@ TEST(ScanGuard, GeneratedPagesParseAlike)
         {"search", searchPage(20000)},
         {"hostile search", hostileSearchPage(8000)},
         {"hostile search after complete entries", hostileSearchPage(8000, 3)},
+        // The one match then runs from the first entry's start to the last entry's alt attribute.
+        {"hostile search completed at its end", hostileSearchPage(8000) + searchEntry(999, true)},
     };
     for (const auto& [name, page] : pages)
         expectSameParses(page, name);
@@ -177,6 +177,9 @@ TEST(ScanGuard, GeneratedPagesYieldTheirEntries)
     EXPECT_EQ(parseSearchPage(searchPage(), results), 20);
     EXPECT_EQ(parseSearchPage(hostileSearchPage(111 * 1024), results), 0);
     EXPECT_EQ(parseSearchPage(hostileSearchPage(111 * 1024, 5), results), 5);
+    // An entry that completes at the end of a large page joins the first entry's fields to its title.
+    ASSERT_EQ(parseSearchPage(hostileSearchPage(1700 * 1024) + searchEntry(999, true), results), 1);
+    EXPECT_EQ(results[0], (ListItem{"dianying", "结果999", "http://p.example/s0.jpg", "http://www.example/m/0.html"}));
     TitleDetail detail;
     ASSERT_TRUE(applyDetailPage("dianying", detailPage(DetailKind::film), detail));
     EXPECT_EQ(detail.sources.size(), 4u);

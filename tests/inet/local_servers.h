@@ -1,17 +1,19 @@
 #pragma once
 
-// Servers on 127.0.0.1 for the tests of the real HTTP layer. Each listens on a free port, runs on
-// its own thread and stops when it goes out of scope; nothing it does can outlive the test.
+// A server on 127.0.0.1 for the tests of the real HTTP layer. It listens on a free port, answers
+// every connection on a thread of its own and stops when it goes out of scope.
+//
+// It is a bare TCP server rather than an HTTP library so that a test sees the exact bytes of each
+// request and can answer with any bytes, including broken responses. (cpp-httplib cannot be used
+// in these tests: it includes <chrono>, whose micro sign has no GBK form, and every test target is
+// compiled with GBK as its execution character set.)
 
 #include <arpa/inet.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -19,40 +21,12 @@
 #include <thread>
 #include <vector>
 
-// A cpp-httplib server with routes set up by the test before start().
-class WebServer {
-public:
-    httplib::Server server;
-
-    void start()
-    {
-        port_ = server.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~WebServer()
-    {
-        server.stop();
-        if (thread_.joinable())
-            thread_.join();
-    }
-    int port() const { return port_; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    int port_ = 0;
-    std::thread thread_;
-};
-
-// A bare TCP server: it records the exact bytes of each request and lets the test answer with any
-// bytes it likes, including broken responses. Connections are served one after the other.
-class RawServer {
+class LocalServer {
 public:
     // Called with the connected socket and the bytes of the request; the socket is closed after.
-    using Answer = std::function<void(RawServer& server, int socket, const std::string& request)>;
+    using Answer = std::function<void(LocalServer& server, int socket, const std::string& request)>;
 
-    explicit RawServer(Answer answer) : answer_(std::move(answer))
+    explicit LocalServer(Answer answer) : answer_(std::move(answer))
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -60,22 +34,26 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
         ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 64);
+        ::listen(listener_, 128);
         socklen_t length = sizeof address;
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { run(); });
+        acceptor_ = std::thread([this] { run(); });
     }
-    ~RawServer()
+    ~LocalServer()
     {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         stopped_.notify_all();
-        thread_.join();
+        acceptor_.join();
+        for (std::thread& connection : connections_)
+            connection.join();
         ::close(listener_);
     }
+    LocalServer(const LocalServer&) = delete;
+    LocalServer& operator=(const LocalServer&) = delete;
 
     int port() const { return port_; }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
@@ -83,6 +61,31 @@ public:
     {
         std::lock_guard lock(mutex_);
         return requests_;
+    }
+
+    // The target of the request line ("/a?b=c").
+    static std::string targetOf(const std::string& request)
+    {
+        std::size_t space = request.find(' ');
+        std::size_t end = request.find(' ', space + 1);
+        if (space == std::string::npos || end == std::string::npos)
+            return {};
+        return request.substr(space + 1, end - space - 1);
+    }
+    // The value of a header line, exact-case name; empty when missing.
+    static std::string headerOf(const std::string& request, const std::string& name)
+    {
+        std::size_t found = request.find("\r\n" + name + ": ");
+        if (found == std::string::npos)
+            return {};
+        std::size_t begin = found + name.size() + 4;
+        return request.substr(begin, request.find("\r\n", begin) - begin);
+    }
+    // A complete response with a Content-Length and "Connection: close".
+    static std::string response(const std::string& status, const std::string& body, const std::string& headers = "")
+    {
+        return "HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
     }
 
     static void sendAll(int socket, const std::string& bytes)
@@ -95,25 +98,24 @@ public:
             sent += static_cast<std::size_t>(written);
         }
     }
-    // Waits until the server is being destroyed or `limit` has passed; for answers that stall.
-    void waitForStop(std::chrono::seconds limit)
+    // Waits until the server is being destroyed or `seconds` have passed; for answers that stall.
+    void waitForStop(int seconds)
     {
         std::unique_lock lock(mutex_);
-        stopped_.wait_for(lock, limit, [this] { return stopping_; });
+        stopped_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopping_; });
     }
-    // Waits until the peer closes the connection or `limit` has passed.
-    static void waitForPeerClose(int socket, std::chrono::milliseconds limit)
+    // Waits until the peer closes the connection, for at most `milliseconds`.
+    static void waitForPeerClose(int socket, int milliseconds)
     {
         pollfd entry{socket, POLLIN, 0};
         char byte;
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
+        for (int waited = 0; waited < milliseconds; waited += 50) {
             if (::poll(&entry, 1, 50) > 0 && ::recv(socket, &byte, 1, 0) <= 0)
                 return;
         }
     }
-    // Closes with a reset instead of an orderly end.
-    static void reset(int socket)
+    // Makes the close that follows a reset instead of an orderly end.
+    static void resetOnClose(int socket)
     {
         linger option{1, 0};
         ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &option, sizeof option);
@@ -135,13 +137,15 @@ private:
             int socket = ::accept(listener_, nullptr, nullptr);
             if (socket < 0)
                 continue;
-            std::string request = readRequest(socket);
-            {
-                std::lock_guard lock(mutex_);
-                requests_.push_back(request);
-            }
-            answer_(*this, socket, request);
-            ::close(socket);
+            connections_.emplace_back([this, socket] {
+                std::string request = readRequest(socket);
+                {
+                    std::lock_guard lock(mutex_);
+                    requests_.push_back(request);
+                }
+                answer_(*this, socket, request);
+                ::close(socket);
+            });
         }
     }
 
@@ -154,11 +158,8 @@ private:
         for (;;) {
             std::size_t headerEnd = request.find("\r\n\r\n");
             if (headerEnd != std::string::npos) {
-                std::size_t length = 0;
-                std::size_t field = request.find("Content-Length: ");
-                if (field != std::string::npos && field < headerEnd)
-                    length = std::stoul(request.substr(field + 16));
-                if (request.size() >= headerEnd + 4 + length)
+                std::string length = headerOf(request.substr(0, headerEnd + 2), "Content-Length");
+                if (request.size() >= headerEnd + 4 + (length.empty() ? 0 : std::stoul(length)))
                     return request;
             }
             pollfd entry{socket, POLLIN, 0};
@@ -174,7 +175,8 @@ private:
     Answer answer_;
     int listener_ = -1;
     int port_ = 0;
-    std::thread thread_;
+    std::thread acceptor_;
+    std::vector<std::thread> connections_; // touched by the acceptor thread and, after it ends, the destructor
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
     bool stopping_ = false;

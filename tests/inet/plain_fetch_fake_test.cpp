@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/inet/plain_fetch.h"
 #include "support/fake_web.h"
 
@@ -30,6 +32,21 @@ TEST(PlainFetch, WorksAcrossStandInsOneAfterAnother)
         web.serve("http://h/a", "round");
         EXPECT_EQ(fetchUrlBytes("http://h/a"), bytesOf("round")) << round;
     }
+}
+
+TEST(PlainFetch, ManyThreadsThroughTheStandIn)
+{
+    FakeWeb web;
+    for (int index = 0; index < 32; ++index)
+        web.serve("http://img/" + std::to_string(index), "poster " + std::to_string(index));
+    std::vector<Bytes> results(32);
+    std::vector<std::thread> workers;
+    for (int index = 0; index < 32; ++index)
+        workers.emplace_back([&results, index] { results[index] = fetchUrlBytes("http://img/" + std::to_string(index)); });
+    for (std::thread& worker : workers)
+        worker.join();
+    for (int index = 0; index < 32; ++index)
+        EXPECT_EQ(results[index], bytesOf("poster " + std::to_string(index)));
 }
 
 TEST(PlainFetch, UnreachableGivesEmptyBytes)

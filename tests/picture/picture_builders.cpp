@@ -2,10 +2,13 @@
 
 #include "platform/picture/picture_encoding.h"
 
+#include <cstdio>
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -321,4 +324,43 @@ Bytes pngClaiming(std::uint32_t width, std::uint32_t height)
     chunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
     chunk("IEND", {});
     return out;
+}
+
+Bytes jpegOf(const PictureFrame& frame, JpegStorage storage, bool progressive)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(frame.width);
+    info.image_height = static_cast<JDIMENSION>(frame.height);
+    info.input_components = storage == JpegStorage::grey ? 1 : storage == JpegStorage::cmyk ? 4 : 3;
+    info.in_color_space = storage == JpegStorage::grey ? JCS_GRAYSCALE : storage == JpegStorage::cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(frame.width) * 4);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const Colour c = pixelOf(frame, x, y);
+            if (storage == JpegStorage::grey)
+                row[static_cast<std::size_t>(x)] = c[0];
+            else if (storage == JpegStorage::cmyk) // inverted inks with no black: the stored bytes are r, g, b, 255
+                std::copy_n(Colour{c[0], c[1], c[2], 255}.begin(), 4, &row[static_cast<std::size_t>(x) * 4]);
+            else
+                std::copy_n(c.begin(), 3, &row[static_cast<std::size_t>(x) * 3]);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    Bytes bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
 }

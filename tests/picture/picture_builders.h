@@ -47,5 +47,9 @@ struct GifFrame {
 };
 Bytes gifOf(const std::vector<GifFrame>& frames);
 
+// JPEG stored as colour, grey (from the red channel) or Adobe-style inverted CMYK, optionally progressive.
+enum class JpegStorage { colour, grey, cmyk };
+Bytes jpegOf(const PictureFrame& frame, JpegStorage storage, bool progressive = false);
+
 // A PNG header (signature, IHDR with a correct CRC) claiming the given size, then a tiny IDAT and IEND.
 Bytes pngClaiming(std::uint32_t width, std::uint32_t height);

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
+#include <tuple>
 
 namespace {
 
@@ -108,6 +111,25 @@ TEST(JpegPicture, DecodesSizeAndColour)
     EXPECT_EQ(centre[3], 255);
 }
 
+TEST(JpegPicture, EveryStorageDecodesToRgba)
+{
+    const PictureFrame frame = solidFrame(24, 16, {200, 40, 90, 255});
+    const std::vector<std::tuple<std::string, Bytes, Colour>> cases = {
+        {"colour", jpegOf(frame, JpegStorage::colour), {200, 40, 90, 255}},
+        {"progressive", jpegOf(frame, JpegStorage::colour, true), {200, 40, 90, 255}},
+        {"grey", jpegOf(frame, JpegStorage::grey), {200, 200, 200, 255}},
+        {"cmyk", jpegOf(frame, JpegStorage::cmyk), {200, 40, 90, 255}},
+    };
+    for (const auto& [name, bytes, expected] : cases) {
+        const Picture picture = decodePicture(bytes);
+        ASSERT_EQ(picture.frames.size(), 1u) << name;
+        ASSERT_EQ(picture.width(), 24) << name;
+        const Colour pixel = pixelOf(picture.frames[0], 12, 8);
+        for (std::size_t channel = 0; channel < 4; ++channel)
+            EXPECT_NEAR(pixel[channel], expected[channel], 4) << name << " channel " << channel;
+    }
+}
+
 TEST(JpegPicture, TruncatedBytesGiveNoPicture)
 {
     const Bytes bytes = encodeJpeg(patternFrame(64, 48));
@@ -149,6 +171,24 @@ TEST(GifPicture, TinyDelaysPlayAtTheUsualPace)
     EXPECT_EQ(picture.frames[2].delayMs, 20);
 }
 
+// A control extension of the wrong length is ignored: its frame plays with the default delay, opaque.
+TEST(GifPicture, AMalformedControlExtensionIsIgnored)
+{
+    PictureFrame holed = solidFrame(2, 2, kPatternColours[1]);
+    holed.rgba[3] = 0;
+    Bytes bytes = gifOf({{holed, 30}, {solidFrame(2, 2, kPatternColours[2]), 120}});
+    const Bytes extension = {0x21, 0xF9, 0x04};
+    auto at = std::search(bytes.begin(), bytes.end(), extension.begin(), extension.end());
+    ASSERT_NE(at, bytes.end());
+    at[2] = 5;
+    bytes.insert(at + 7, 0x00); // five data bytes, then the terminator
+    const Picture picture = decodePicture(bytes);
+    ASSERT_EQ(picture.frames.size(), 2u);
+    EXPECT_EQ(picture.frames[0].delayMs, 100);
+    EXPECT_EQ(picture.frames[1].delayMs, 1200);
+    EXPECT_EQ(pixelOf(picture.frames[0], 0, 0)[3], 255); // index 7 is a colour again: opaque black
+}
+
 TEST(GifPicture, ACutInTheSecondFrameKeepsTheFirst)
 {
     const Bytes bytes = gifOf({{patternFrame(8, 8), 10}, {patternFrame(8, 8, 3), 10}});
@@ -185,6 +225,38 @@ TEST(BmpPicture, RunLengthFourBitsAlternatesNibbles)
 TEST(BmpPicture, RunLengthWithoutEndMarkGivesNoPicture)
 {
     EXPECT_TRUE(decodePicture(runLengthBmp(4, 2, 8, {3, 1, 0, 0, 2})).empty());
+}
+
+// One-bit PCX: black and white with one plane, 16 colours from the header's palette with four planes.
+Bytes onePlanePcx(int width, int height, int planes, const Bytes& lines)
+{
+    Bytes bytes(128, 0);
+    bytes[0] = 0x0A, bytes[1] = 5, bytes[2] = 1, bytes[3] = 1;
+    bytes[8] = static_cast<std::uint8_t>(width - 1);
+    bytes[10] = static_cast<std::uint8_t>(height - 1);
+    bytes[65] = static_cast<std::uint8_t>(planes);
+    bytes[66] = 2; // bytes a plane line
+    for (std::size_t i = 0; i < 16; ++i) // palette entry i: (16 i, 255 - 16 i, 7 i)
+        bytes[16 + 3 * i] = static_cast<std::uint8_t>(16 * i), bytes[17 + 3 * i] = static_cast<std::uint8_t>(255 - 16 * i),
+                  bytes[18 + 3 * i] = static_cast<std::uint8_t>(7 * i);
+    bytes.insert(bytes.end(), lines.begin(), lines.end());
+    return bytes;
+}
+
+TEST(PcxPicture, OneBitPlanes)
+{
+    // 0xF0 has its two top bits set, so it goes in as a run of one.
+    const Picture mono = decodePicture(onePlanePcx(8, 2, 1, {0xC1, 0xF0, 0x00, 0x0F, 0x00}));
+    ASSERT_EQ(mono.frames.size(), 1u);
+    EXPECT_EQ(pixelOf(mono.frames[0], 0, 0), (Colour{255, 255, 255, 255}));
+    EXPECT_EQ(pixelOf(mono.frames[0], 4, 0), (Colour{0, 0, 0, 255}));
+    EXPECT_EQ(pixelOf(mono.frames[0], 4, 1), (Colour{255, 255, 255, 255}));
+
+    // Pixel 0 has bits in planes 0 and 2 (index 5); pixel 1 in plane 3 only (index 8).
+    const Picture ega = decodePicture(onePlanePcx(2, 1, 4, {0x80, 0, 0x00, 0, 0x80, 0, 0x40, 0}));
+    ASSERT_EQ(ega.frames.size(), 1u);
+    EXPECT_EQ(pixelOf(ega.frames[0], 0, 0), (Colour{80, 175, 35, 255}));
+    EXPECT_EQ(pixelOf(ega.frames[0], 1, 0), (Colour{128, 127, 56, 255}));
 }
 
 TEST(IconPicture, ShowsTheLargestImage)
@@ -307,6 +379,33 @@ TEST(HostileBytes, APngWithinTheLimitStillDecodes)
     ASSERT_FALSE(picture.empty());
     EXPECT_EQ(picture.width(), 300);
     EXPECT_EQ(picture.height(), 200);
+}
+
+// Poster workers decode at the same time: every decoder keeps its state per call.
+TEST(PictureThreads, DecodesInParallelGiveTheSameFrames)
+{
+    const PictureFrame original = patternFrame(5, 3);
+    std::vector<Bytes> inputs;
+    for (const LosslessCase& c : losslessCases())
+        if (c.colours == 4)
+            inputs.push_back(c.encode(original));
+    inputs.push_back(pngClaiming(100000, 100000));
+    inputs.push_back(Bytes(inputs[0].begin(), inputs[0].begin() + 40));
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < wrong.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round)
+                for (std::size_t i = 0; i < inputs.size(); ++i) {
+                    const Picture picture = decodePicture(inputs[i]);
+                    const bool shouldDecode = i + 2 < inputs.size();
+                    if (picture.empty() == shouldDecode || (shouldDecode && picture.frames[0].rgba != original.rgba))
+                        ++wrong[t];
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 } // namespace

@@ -38,6 +38,9 @@ private:
     std::uint64_t state_;
 };
 
+// Keeps a detail page of a hand-written catalogue within reason.
+constexpr int maxEpisodes = 999;
+
 const std::map<std::string, std::string> categoryCodes{
     {"dianying", "dy"}, {"dianshi", "ds"}, {"dongman", "dm"}, {"zongyi", "zy"}};
 
@@ -128,15 +131,26 @@ CatalogueTitle explicitTitle(const std::string& category, const json& entry, con
     t.synopsis = entry.value("synopsis", std::string());
     t.score = entry.value("score", 8.0);
     t.posterFormat = entry.value("poster", std::string());
-    if (entry.contains("posterFile"))
-        t.posterFile = (dir / entry.at("posterFile").get<std::string>()).string();
+    if (entry.contains("posterFile")) {
+        const std::filesystem::path file = dir / entry.at("posterFile").get<std::string>();
+        t.posterFile = file.string();
+        // The poster address names the image's own format unless the entry says otherwise.
+        std::string extension = file.extension().string();
+        if (extension == ".jpeg")
+            extension = ".jpg";
+        if (t.posterFormat.empty() && !extension.empty())
+            t.posterFormat = extension.substr(1);
+    }
     if (category == "dianying") {
         t.sites = entry.value("sites", std::vector<std::string>{"本站"});
+        if (t.sites.size() > static_cast<std::size_t>(maxEpisodes))
+            t.sites.resize(static_cast<std::size_t>(maxEpisodes));
     } else if (category == "zongyi") {
         for (const auto& e : entry.value("episodes", json::array()))
-            t.varietyEpisodes.push_back({e.value("date", std::string()), e.value("name", std::string())});
+            if (t.varietyEpisodes.size() < static_cast<std::size_t>(maxEpisodes))
+                t.varietyEpisodes.push_back({e.value("date", std::string()), e.value("name", std::string())});
     } else {
-        t.episodeCount = entry.value("episodes", 1);
+        t.episodeCount = std::clamp(entry.value("episodes", 1), 0, maxEpisodes);
     }
     return t;
 }
@@ -202,7 +216,7 @@ Catalogue Catalogue::load(const std::string& dataDir)
                 catalogue.add(std::move(t));
             }
             // Generated titles: every head with every tail of the category, in a shuffled order.
-            const int wanted = std::min(generate.value(category, 0), 720);
+            const int wanted = std::clamp(generate.value(category, 0), 0, 720);
             std::vector<std::string> names;
             const json tails = w.value("tails", json::object());
             for (const auto& head : words(w, "heads"))

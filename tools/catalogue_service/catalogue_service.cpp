@@ -10,6 +10,11 @@
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "gbk_text.h"
 #include "html_pages.h"
 #include "posters.h"
@@ -82,6 +87,20 @@ std::uint32_t seedOf(const std::string& text)
     return hash;
 }
 
+bool someoneListens(int port)
+{
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (sock < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(sock);
+    return connected;
+}
+
 } // namespace
 
 CatalogueService::CatalogueService(Catalogue catalogue, ServiceOptions options, std::string sampleVideo)
@@ -89,6 +108,8 @@ CatalogueService::CatalogueService(Catalogue catalogue, ServiceOptions options, 
       base_("http://127.0.0.1:" + std::to_string(options_.port)), sampleVideoPath_(std::move(sampleVideo))
 {
     sampleVideo_ = readFile(sampleVideoPath_);
+    if (sampleVideo_.empty())
+        std::cerr << "zorvane-catalogue: no sample video at " << sampleVideoPath_ << "; parse pages will not play\n";
     if (!options_.logFile.empty())
         log_ = std::make_unique<RequestLog>(options_.logFile);
     // Thirty poster workers of the browse page fetch at once; stalled answers hold a thread each.
@@ -97,11 +118,25 @@ CatalogueService::CatalogueService(Catalogue catalogue, ServiceOptions options, 
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     });
+    // The site is read-only; other methods are logged and refused.
+    const auto refuse = [this](const httplib::Request& request, httplib::Response& response) {
+        if (log_)
+            log_->write(request);
+        response.set_header("Server", "zorvane-catalogue");
+        response.status = 405;
+        response.set_content(errorPage(405, "只接受 GET 请求"), "text/html; charset=utf-8");
+    };
+    server_.Post(".*", refuse);
+    server_.Put(".*", refuse);
+    server_.Delete(".*", refuse);
+    server_.Patch(".*", refuse);
 }
 
 bool CatalogueService::bind()
 {
-    if (!server_.bind_to_port("127.0.0.1", options_.port)) {
+    // The server library binds with SO_REUSEPORT, which would let this service share the port
+    // with another listener instead of failing; so look for a listener first.
+    if (someoneListens(options_.port) || !server_.bind_to_port("127.0.0.1", options_.port)) {
         std::cerr << "zorvane-catalogue: cannot listen on 127.0.0.1:" << options_.port
                   << " (is another program using the port?)\n";
         return false;
@@ -129,14 +164,17 @@ bool CatalogueService::pause(long ms)
 
 void CatalogueService::handle(const httplib::Request& request, httplib::Response& response)
 {
+    const FaultRule* rule = faultFor(request);
     if (log_)
-        log_->write(request);
+        log_->write(request, rule ? faultModeName(rule->mode) : "");
+    // Lets scripts tell this service from another program on the port.
+    response.set_header("Server", "zorvane-catalogue");
     if (options_.delayMs > 0 && !pause(options_.delayMs)) {
         response.status = 503;
         return;
     }
     Answer normal = answer(request);
-    if (const FaultRule* rule = faultFor(request)) {
+    if (rule != nullptr) {
         deliverWithFault(*rule, std::move(normal), response);
         return;
     }
@@ -195,13 +233,19 @@ Answer CatalogueService::poster(const std::string& name)
     const std::string type = format == "png" ? "image/png" : format == "jpg" ? "image/jpeg" : "image/gif";
     if (!t->posterFile.empty())
         return {200, type, readFile(t->posterFile)};
-    std::lock_guard<std::mutex> lock(posterMutex_);
-    auto& cached = posterCache_[name];
-    if (cached.empty()) {
-        const auto bytes = makePoster(format, t->rank, seedOf(t->title));
-        cached.assign(bytes.begin(), bytes.end());
+    {
+        std::lock_guard<std::mutex> lock(posterMutex_);
+        const auto it = posterCache_.find(name);
+        if (it != posterCache_.end())
+            return {200, type, it->second};
     }
-    return {200, type, cached};
+    // Drawn outside the lock, so the browse page's thirty poster requests do not queue behind
+    // each other; two threads drawing the same poster at once make the same bytes.
+    const auto bytes = makePoster(format, t->rank, seedOf(t->title));
+    std::string poster(bytes.begin(), bytes.end());
+    std::lock_guard<std::mutex> lock(posterMutex_);
+    posterCache_.emplace(name, poster);
+    return {200, type, poster};
 }
 
 const FaultRule* CatalogueService::faultFor(const httplib::Request& request) const
@@ -218,6 +262,10 @@ void CatalogueService::deliverWithFault(const FaultRule& rule, Answer normal, ht
     case FaultMode::status500:
         response.status = 500;
         response.set_content(errorPage(500, "服务器内部错误"), "text/html; charset=utf-8");
+        return;
+    case FaultMode::empty:
+        response.status = 200;
+        response.set_content(std::string(), normal.contentType.c_str());
         return;
     case FaultMode::garbage: {
         std::random_device device;

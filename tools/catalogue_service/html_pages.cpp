@@ -194,6 +194,10 @@ std::string searchPage(const Catalogue& catalogue, const std::string& base, cons
         else if (contains(t->synopsis, keyword))
             bySynopsis.push_back(t);
     }
+    // Best ranked first, so that every category shows among the first results.
+    const auto byRank = [](const CatalogueTitle* a, const CatalogueTitle* b) { return a->rank < b->rank; };
+    std::stable_sort(byTitle.begin(), byTitle.end(), byRank);
+    std::stable_sort(bySynopsis.begin(), bySynopsis.end(), byRank);
     std::string page = head("搜索 " + keyword);
     page += "<form action=\"/index.php\"><input name=\"kw\" value=\"" + htmlEscape(keyword) + "\"></form>\r\n";
     if (!byTitle.empty()) {

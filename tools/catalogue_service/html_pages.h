@@ -20,7 +20,8 @@ std::string listPage(const Catalogue& catalogue, const std::string& base, const 
 std::string detailPage(const std::string& base, const CatalogueTitle& title);
 
 // Titles whose name holds the keyword come in the main layout; when none does, titles whose
-// synopsis holds it come in the fallback layout; when neither, a page with no entries.
+// synopsis holds it come in the fallback layout; when neither, a page with no entries. At most 30
+// entries, best ranked first.
 std::string searchPage(const Catalogue& catalogue, const std::string& base, const std::string& keyword);
 
 // Up to ten titles: those that begin with the keyword first, then those that contain it.

@@ -1,9 +1,12 @@
 // zorvane-catalogue: the local catalogue site that Zorvane's compiled-in endpoints point at.
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <pthread.h>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 #include "catalogue_service.h"
 
@@ -34,14 +37,22 @@ int main(int argc, char** argv)
         CatalogueService service(Catalogue::load(dataDir), options, ZORVANE_SAMPLE_VIDEO);
         if (!service.bind())
             return 1;
+        std::atomic<bool> served{false};
         std::thread waiter([&] {
             int received = 0;
             sigwait(&signals, &received);
-            service.stop();
+            // A signal that comes before the server has started listening would find nothing to
+            // stop, so keep asking until serving has ended.
+            while (!served) {
+                service.stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
         });
         std::cerr << "zorvane-catalogue: serving " << dataDir << " on http://127.0.0.1:" << options.port << "/\n";
         service.serve();
-        // serve() returns only after stop(), which the waiter calls after its signal.
+        served = true;
+        // Serving can also end without a signal (a failing listener): wake the waiter then.
+        kill(getpid(), SIGTERM);
         waiter.join();
     } catch (const std::exception& e) {
         std::cerr << "zorvane-catalogue: " << e.what() << "\n";

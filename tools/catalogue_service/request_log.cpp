@@ -30,7 +30,7 @@ RequestLog::RequestLog(const std::string& file) : out_(file, std::ios::app)
         throw std::runtime_error("cannot open the request log " + file);
 }
 
-void RequestLog::write(const httplib::Request& request)
+void RequestLog::write(const httplib::Request& request, const std::string& fault)
 {
     nlohmann::ordered_json line;
     line["time"] = utcNow();
@@ -50,6 +50,8 @@ void RequestLog::write(const httplib::Request& request)
             headers[name] = value;
     }
     line["headers"] = headers;
+    if (!fault.empty())
+        line["fault"] = fault;
     const std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     std::lock_guard<std::mutex> lock(mutex_);
     out_ << text << '\n';

@@ -12,7 +12,8 @@ class RequestLog {
 public:
     // Appends to `file`; throws std::runtime_error when it cannot be opened.
     explicit RequestLog(const std::string& file);
-    void write(const httplib::Request& request);
+    // `fault` names the fault mode applied to the answer, if any.
+    void write(const httplib::Request& request, const std::string& fault = {});
 
 private:
     std::mutex mutex_;

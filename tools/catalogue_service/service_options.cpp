@@ -35,9 +35,11 @@ FaultRule fault(const std::string& text)
         rule.mode = FaultMode::status500;
     else if (mode == "huge")
         rule.mode = FaultMode::huge;
+    else if (mode == "empty")
+        rule.mode = FaultMode::empty;
     else
         throw std::invalid_argument("--fault wants MODE:PATTERN with MODE one of reset, stall, garbage, "
-                                    "status500, huge; not \"" + text + "\"");
+                                    "status500, huge, empty; not \"" + text + "\"");
     if (pattern.empty())
         throw std::invalid_argument("--fault " + mode + " needs a path pattern after the colon, e.g. " + mode +
                                     ":/list");
@@ -90,7 +92,8 @@ Options:
   --port N              listen on 127.0.0.1:N (default 8470, the address compiled into Zorvane)
   --data DIR            serve the catalogue in DIR/catalogue.json instead of the bundled demo
   --delay-ms N          wait N milliseconds before every answer
-  --log FILE            append one JSON line per request to FILE (time, method, path, query, headers)
+  --log FILE            append one JSON line per request to FILE (time, method, path, query,
+                        target, headers, and the fault mode applied if any)
   --fault MODE:PATTERN  misbehave on requests whose path with query matches the regular expression
                         PATTERN (searched, ECMAScript syntax); may be given more than once, the first
                         matching rule wins. MODE is one of:
@@ -99,8 +102,22 @@ Options:
                           garbage    answer 200 with random bytes
                           status500  answer 500 with an error page
                           huge       answer 200 with an 80 MiB body (the page, then filler)
+                          empty      answer 200 with an empty body
   --help                show this text
 
 Stops cleanly on SIGTERM or SIGINT.
 )";
+}
+
+const char* faultModeName(FaultMode mode)
+{
+    switch (mode) {
+    case FaultMode::reset: return "reset";
+    case FaultMode::stall: return "stall";
+    case FaultMode::garbage: return "garbage";
+    case FaultMode::status500: return "status500";
+    case FaultMode::huge: return "huge";
+    case FaultMode::empty: return "empty";
+    }
+    return "";
 }

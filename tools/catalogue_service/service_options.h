@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class FaultMode { reset, stall, garbage, status500, huge };
+enum class FaultMode { reset, stall, garbage, status500, huge, empty };
 
 struct FaultRule {
     FaultMode mode;
@@ -24,3 +24,4 @@ struct ServiceOptions {
 // Parses the command line; throws std::invalid_argument with a message for the user.
 ServiceOptions parseServiceOptions(const std::vector<std::string>& args);
 std::string serviceUsage();
+const char* faultModeName(FaultMode mode);

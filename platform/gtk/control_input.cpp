@@ -1,0 +1,141 @@
+#include <cmath>
+
+#include "platform/gtk/control_widget.h"
+#include "platform/gtk/key_codes.h"
+#include "platform/gtk/model_calls.h"
+#include "platform/gtk/window_renderer.h"
+
+namespace ui::gtkview {
+
+namespace {
+
+// A control's own surface takes its events; an interactive widget (entry, list, button...) reports
+// them and then does its own work with them.
+bool passive(const ControlWidget& cw, GtkWidget* source) { return source == cw.outer; }
+
+bool listening(const ControlWidget& cw) { return !cw.renderer.closing(); }
+
+// The event's place in the control's client coordinates, from screen coordinates so that it holds
+// whichever inner window of the widget got the event.
+void clientPoint(const ControlWidget& cw, const GdkEvent* event, int& x, int& y)
+{
+    double rootX = 0;
+    double rootY = 0;
+    gdk_event_get_root_coords(event, &rootX, &rootY);
+    int originX = 0;
+    int originY = 0;
+    if (GdkWindow* window = gtk_widget_get_window(cw.outer))
+        gdk_window_get_origin(window, &originX, &originY);
+    if (!gtk_widget_get_has_window(cw.outer)) {
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(cw.outer, &allocation);
+        originX += allocation.x;
+        originY += allocation.y;
+    }
+    x = static_cast<int>(std::floor(rootX)) - originX;
+    y = static_cast<int>(std::floor(rootY)) - originY;
+}
+
+gboolean pressed(GtkWidget* source, GdkEventButton* event, gpointer data)
+{
+    auto* cw = static_cast<ControlWidget*>(data);
+    const bool swallow = passive(*cw, source);
+    if (!listening(*cw) || event->button != 1)
+        return swallow;
+    int x = 0;
+    int y = 0;
+    clientPoint(*cw, reinterpret_cast<GdkEvent*>(event), x, y);
+    if (event->type == GDK_2BUTTON_PRESS)
+        reportToModel([&] { cw->control.userDoubleClick(x, y, keyStateOf(event->state)); });
+    else if (event->type == GDK_BUTTON_PRESS)
+        reportToModel([&] { cw->control.userPressLeft(x, y, keyStateOf(event->state)); });
+    return swallow;
+}
+
+gboolean released(GtkWidget* source, GdkEventButton* event, gpointer data)
+{
+    auto* cw = static_cast<ControlWidget*>(data);
+    const bool swallow = passive(*cw, source);
+    if (!listening(*cw) || event->button != 1)
+        return swallow;
+    int x = 0;
+    int y = 0;
+    clientPoint(*cw, reinterpret_cast<GdkEvent*>(event), x, y);
+    reportToModel([&] { cw->control.userReleaseLeft(x, y, keyStateOf(event->state)); });
+    return swallow;
+}
+
+gboolean moved(GtkWidget* source, GdkEventMotion* event, gpointer data)
+{
+    auto* cw = static_cast<ControlWidget*>(data);
+    const bool swallow = passive(*cw, source);
+    if (!listening(*cw))
+        return swallow;
+    int x = 0;
+    int y = 0;
+    clientPoint(*cw, reinterpret_cast<GdkEvent*>(event), x, y);
+    reportToModel([&] { cw->control.userMoveMouse(x, y, keyStateOf(event->state)); });
+    return swallow;
+}
+
+// Notches: +1 for each step away from the user, -1 towards; smooth deltas add up to whole steps.
+int notchesOf(ControlWidget& cw, const GdkEventScroll* event)
+{
+    switch (event->direction) {
+    case GDK_SCROLL_UP: return 1;
+    case GDK_SCROLL_DOWN: return -1;
+    case GDK_SCROLL_SMOOTH: {
+        cw.scrollRest -= event->delta_y;
+        const int notches = static_cast<int>(std::trunc(cw.scrollRest));
+        cw.scrollRest -= notches;
+        return notches;
+    }
+    default: return 0;
+    }
+}
+
+gboolean scrolled(GtkWidget* source, GdkEventScroll* event, gpointer data)
+{
+    auto* cw = static_cast<ControlWidget*>(data);
+    // The widget's own scrolling goes on after the wheel event has been reported.
+    const bool swallow = passive(*cw, source);
+    if (!listening(*cw))
+        return swallow;
+    const int notches = notchesOf(*cw, event);
+    if (notches != 0)
+        reportToModel([&] { cw->control.userScrollWheel(notches, keyStateOf(event->state)); });
+    return swallow;
+}
+
+gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    auto* cw = static_cast<ControlWidget*>(data);
+    const int key = virtualKeyOf(event->keyval);
+    if (listening(*cw) && key != 0)
+        reportToModel([&] { cw->control.userPressKey(key, keyStateOf(event->state)); });
+    return FALSE;
+}
+
+gboolean stop(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+
+} // namespace
+
+void connectInput(ControlWidget& cw, GtkWidget* source, bool keys)
+{
+    gtk_widget_add_events(source, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK);
+    g_signal_connect(source, "button-press-event", G_CALLBACK(pressed), &cw);
+    g_signal_connect(source, "button-release-event", G_CALLBACK(released), &cw);
+    g_signal_connect(source, "motion-notify-event", G_CALLBACK(moved), &cw);
+    g_signal_connect(source, "scroll-event", G_CALLBACK(scrolled), &cw);
+    if (keys)
+        g_signal_connect(source, "key-press-event", G_CALLBACK(keyPressed), &cw);
+}
+
+void stopEventsAt(GtkWidget* outer)
+{
+    for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event", "scroll-event"})
+        g_signal_connect(outer, signal, G_CALLBACK(stop), nullptr);
+}
+
+} // namespace ui::gtkview

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/toolkit.h"
+
+namespace ui {
+
+namespace gtkview {
+class WindowRenderer;
+}
+
+// The toolkit that shows windows with GTK 3 and WebKitGTK. Constructing it initialises GTK (the
+// display must be reachable) and makes it the toolkit of the run.
+class GtkToolkit : public Toolkit {
+public:
+    GtkToolkit();
+    ~GtkToolkit() override;
+    GtkToolkit(const GtkToolkit&) = delete;
+    GtkToolkit& operator=(const GtkToolkit&) = delete;
+
+    void post(std::function<void()> task) override;
+    bool askOkCancel(const std::string& text, const std::string& title) override;
+    Point cursorPosition() override;
+    Point screenSize() override;
+    void showCentred(Window& window) override;
+    void runMessageLoop(Window& window) override;
+
+    // The renderer showing `window`, or nullptr before showCentred (tests look at the widgets).
+    gtkview::WindowRenderer* rendererOf(const Window& window) const;
+    // Runs the main loop until nothing is pending (tests use it to let GTK catch up).
+    void processPendingEvents();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace ui

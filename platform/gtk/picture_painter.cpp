@@ -1,0 +1,174 @@
+#include "platform/gtk/picture_painter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/picture/picture.h"
+
+namespace ui::gtkview {
+
+namespace {
+
+constexpr int minimumFrameDelayMs = 20;
+
+// Cairo wants premultiplied native-endian ARGB.
+cairo_surface_t* surfaceOf(const PictureFrame& frame)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < frame.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        const std::uint8_t* source = frame.rgba.data() + static_cast<std::size_t>(y) * frame.width * 4;
+        for (int x = 0; x < frame.width; ++x, source += 4) {
+            const std::uint32_t a = source[3];
+            const std::uint32_t r = source[0] * a / 255;
+            const std::uint32_t g = source[1] * a / 255;
+            const std::uint32_t b = source[2] * a / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+bool wellFormed(const PictureFrame& frame)
+{
+    return frame.width > 0 && frame.height > 0 &&
+           frame.rgba.size() >= static_cast<std::size_t>(frame.width) * frame.height * 4;
+}
+
+GdkPixbuf* pixbufOf(const PictureFrame& frame)
+{
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, frame.width, frame.height);
+    if (pixbuf == nullptr)
+        return nullptr;
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(pixels + static_cast<std::size_t>(y) * stride,
+                    frame.rgba.data() + static_cast<std::size_t>(y) * frame.width * 4,
+                    static_cast<std::size_t>(frame.width) * 4);
+    return pixbuf;
+}
+
+std::uint32_t readLe32(const Bytes& bytes, std::size_t at)
+{
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
+// An icon file holding only the directory entry `index` of `icon`, which the picture decoder reads.
+Bytes singleImageIcon(const Bytes& icon, std::size_t index)
+{
+    const std::size_t entry = 6 + 16 * index;
+    const std::uint32_t size = readLe32(icon, entry + 8);
+    const std::uint32_t offset = readLe32(icon, entry + 12);
+    if (offset > icon.size() || size > icon.size() - offset)
+        return {};
+    Bytes single(icon.begin(), icon.begin() + 6);
+    single[4] = 1;
+    single[5] = 0;
+    single.insert(single.end(), icon.begin() + static_cast<std::ptrdiff_t>(entry),
+                  icon.begin() + static_cast<std::ptrdiff_t>(entry + 16));
+    const std::uint32_t newOffset = 6 + 16;
+    for (int i = 0; i < 4; ++i)
+        single[6 + 12 + i] = static_cast<std::uint8_t>(newOffset >> (8 * i));
+    single.insert(single.end(), icon.begin() + offset, icon.begin() + offset + size);
+    return single;
+}
+
+} // namespace
+
+PicturePainter::PicturePainter(GtkWidget* widget) : widget_(widget) {}
+
+PicturePainter::~PicturePainter() { clear(); }
+
+void PicturePainter::clear()
+{
+    if (timer_ != 0)
+        g_source_remove(timer_);
+    timer_ = 0;
+    for (cairo_surface_t* surface : frames_)
+        cairo_surface_destroy(surface);
+    frames_.clear();
+    delays_.clear();
+    current_ = 0;
+}
+
+void PicturePainter::set(const Bytes& bytes)
+{
+    clear();
+    Picture picture = decodePicture(bytes);
+    for (const PictureFrame& frame : picture.frames) {
+        if (!wellFormed(frame))
+            continue;
+        if (cairo_surface_t* surface = surfaceOf(frame)) {
+            frames_.push_back(surface);
+            delays_.push_back(std::max(minimumFrameDelayMs, frame.delayMs));
+        }
+    }
+    scheduleFrame();
+    gtk_widget_queue_draw(widget_);
+}
+
+void PicturePainter::scheduleFrame()
+{
+    if (frames_.size() > 1)
+        timer_ = g_timeout_add(static_cast<guint>(delays_[current_]), &PicturePainter::nextFrame, this);
+}
+
+gboolean PicturePainter::nextFrame(gpointer self)
+{
+    auto* painter = static_cast<PicturePainter*>(self);
+    painter->timer_ = 0;
+    painter->current_ = (painter->current_ + 1) % painter->frames_.size();
+    painter->scheduleFrame();
+    gtk_widget_queue_draw(painter->widget_);
+    return G_SOURCE_REMOVE;
+}
+
+void PicturePainter::paint(cairo_t* cr, int width, int height) const
+{
+    if (frames_.empty() || width <= 0 || height <= 0)
+        return;
+    cairo_surface_t* surface = frames_[current_];
+    const int pictureWidth = cairo_image_surface_get_width(surface);
+    const int pictureHeight = cairo_image_surface_get_height(surface);
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    cairo_scale(cr, static_cast<double>(width) / pictureWidth, static_cast<double>(height) / pictureHeight);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+std::vector<GdkPixbuf*> iconImages(const Bytes& bytes)
+{
+    std::vector<Bytes> images;
+    if (pictureFormatOf(bytes) == PictureFormat::icon && bytes.size() >= 6) {
+        const std::size_t count = bytes[4] | (bytes[5] << 8);
+        for (std::size_t i = 0; i < count && 6 + 16 * (i + 1) <= bytes.size(); ++i)
+            images.push_back(singleImageIcon(bytes, i));
+    } else {
+        images.push_back(bytes);
+    }
+    std::vector<GdkPixbuf*> pixbufs;
+    for (const Bytes& image : images) {
+        Picture picture = decodePicture(image);
+        if (picture.empty() || !wellFormed(picture.frames.front()))
+            continue;
+        if (GdkPixbuf* pixbuf = pixbufOf(picture.frames.front()))
+            pixbufs.push_back(pixbuf);
+    }
+    return pixbufs;
+}
+
+} // namespace ui::gtkview

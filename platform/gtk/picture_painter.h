@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <vector>
+
+#include "platform/bytes.h"
+
+namespace ui::gtkview {
+
+// Shows encoded image bytes stretched over a widget's area. A multi-frame GIF animates, each frame
+// for its delay (at least 20 ms), for as long as the picture stays and the painter lives.
+class PicturePainter {
+public:
+    explicit PicturePainter(GtkWidget* widget);
+    ~PicturePainter();
+    PicturePainter(const PicturePainter&) = delete;
+    PicturePainter& operator=(const PicturePainter&) = delete;
+
+    // Decodes the bytes; bytes that do not decode show no picture.
+    void set(const Bytes& bytes);
+    bool empty() const { return frames_.empty(); }
+    // Paints the current frame stretched to width x height at the origin.
+    void paint(cairo_t* cr, int width, int height) const;
+
+private:
+    static gboolean nextFrame(gpointer self);
+    void clear();
+    void scheduleFrame();
+
+    GtkWidget* widget_;
+    std::vector<cairo_surface_t*> frames_;
+    std::vector<int> delays_;
+    std::size_t current_ = 0;
+    guint timer_ = 0;
+};
+
+// Every image of a multi-image icon as a pixbuf (the caller unrefs them); other pictures give one.
+std::vector<GdkPixbuf*> iconImages(const Bytes& bytes);
+
+} // namespace ui::gtkview

@@ -1,0 +1,150 @@
+#include <cstdio>
+
+#include "platform/gtk/control_widget.h"
+#include "platform/gtk/utf8_text.h"
+
+namespace ui::gtkview {
+
+namespace {
+
+// Text colours for labels the form gives none: the window is dark, so a light grey, and a light blue
+// for links.
+constexpr Color defaultLabelText = 0xE0E0E0;
+constexpr Color defaultLinkText = 0x6CA6FF;
+constexpr Color defaultButtonText = 0xFFFFFF;
+
+bool contains(const std::string& text, const char* part)
+{
+    gchar* folded = g_utf8_casefold(text.c_str(), -1);
+    const bool found = std::string(folded).find(part) != std::string::npos;
+    g_free(folded);
+    return found;
+}
+
+// The form names Windows faces; these are the Debian fonts that stand in for them.
+std::string familiesFor(const std::string& face, bool& italic)
+{
+    italic = false;
+    if (contains(face, "script") || contains(face, "brush") || contains(face, "chancery")) {
+        italic = true;
+        return "\"Z003\", \"URW Chancery L\", \"DejaVu Serif\", serif";
+    }
+    if (face.empty() || contains(face, "simsun") || contains(face, "yahei") || contains(face, reinterpret_cast<const char*>(u8"宋体")) ||
+        contains(face, reinterpret_cast<const char*>(u8"雅黑")) || contains(face, "song") || contains(face, "hei"))
+        return "\"WenQuanYi Micro Hei\", sans-serif";
+    return "\"" + face + "\", \"WenQuanYi Micro Hei\", sans-serif";
+}
+
+std::string border(BorderStyle style)
+{
+    switch (style) {
+    case BorderStyle::None: return "border: none;";
+    case BorderStyle::Single: return "border: 1px solid #808080;";
+    case BorderStyle::Sunken: return "border-width: 2px; border-style: inset; border-color: #a0a0a0;";
+    }
+    return "";
+}
+
+std::string labelCss(const ControlProperties& p, ControlKind kind)
+{
+    const Color fallback = kind == ControlKind::HyperlinkLabel ? defaultLinkText : defaultLabelText;
+    std::string css = "label { color: " + cssColor(p.textColor.value_or(fallback)) + "; " + cssFont(p.font) + " }\n";
+    if (p.backColor && kind != ControlKind::TransparentLabel)
+        css += "eventbox { background-color: " + cssColor(*p.backColor) + "; }\n";
+    return css;
+}
+
+std::string editCss(const ControlProperties& p)
+{
+    std::string colours = "background-image: none; " + cssFont(p.font);
+    if (p.textColor)
+        colours += " color: " + cssColor(*p.textColor) + "; caret-color: " + cssColor(*p.textColor) + ";";
+    if (p.backColor)
+        colours += " background-color: " + cssColor(*p.backColor) + ";";
+    return "entry, textview, textview text {" + colours + " }\n" +
+           "entry { border-radius: 0; box-shadow: none; min-height: 0; padding: 0 3px; " + border(p.border) + " }\n" +
+           "scrolledwindow { border-radius: 0; " + border(p.border) + " }\n";
+}
+
+std::string buttonCss(const ControlProperties& p)
+{
+    const ButtonColors& c = p.buttonColors;
+    const std::string text = cssColor(p.textColor.value_or(defaultButtonText));
+    return "button { background-image: none; background-color: " + cssColor(c.normal) + "; color: " + text +
+           "; border: none; border-radius: 0; box-shadow: none; text-shadow: none; outline-width: 0;"
+           " padding: 0; min-height: 0; min-width: 0; " + cssFont(p.font) + " }\n" +
+           "button:focus { background-color: " + cssColor(c.focus) + "; }\n" +
+           "button:hover, button:active { background-color: " + cssColor(c.hover) + "; }\n" +
+           "button label { color: " + text + "; }\n";
+}
+
+std::string listCss(const ControlProperties& p)
+{
+    std::string css = "treeview, combobox, combobox button, cellview, menuitem {" + cssFont(p.font);
+    if (p.textColor)
+        css += " color: " + cssColor(*p.textColor) + ";";
+    if (p.backColor)
+        css += " background-color: " + cssColor(*p.backColor) + ";";
+    return css + " }\n";
+}
+
+std::string cssFor(const ControlWidget& cw)
+{
+    const ControlProperties& p = cw.control.properties();
+    switch (cw.control.kind()) {
+    case ControlKind::Label:
+    case ControlKind::TransparentLabel:
+    case ControlKind::HyperlinkLabel: return labelCss(p, cw.control.kind());
+    case ControlKind::EditBox: return editCss(p);
+    case ControlKind::Button: return buttonCss(p);
+    case ControlKind::ListBox:
+    case ControlKind::ComboBox:
+    case ControlKind::ListView: return listCss(p);
+    case ControlKind::TabControl:
+    case ControlKind::PictureBox:
+    case ControlKind::WebBrowser: return "";
+    }
+    return "";
+}
+
+void addProvider(GtkWidget* widget, gpointer provider)
+{
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), addProvider, provider);
+}
+
+} // namespace
+
+std::string cssColor(std::uint32_t rgb)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return text;
+}
+
+std::string cssFont(const Font& font)
+{
+    bool italic = false;
+    std::string css = "font-family: " + familiesFor(gbkToUtf8ForScreen(font.face), italic) + ";";
+    if (font.pixelSize > 0)
+        css += " font-size: " + std::to_string(font.pixelSize) + "px;";
+    css += font.bold ? " font-weight: bold;" : " font-weight: normal;";
+    if (italic)
+        css += " font-style: italic;";
+    return css;
+}
+
+void applyStyle(ControlWidget& cw)
+{
+    const std::string css = cssFor(cw);
+    if (css.empty())
+        return;
+    if (cw.css == nullptr)
+        cw.css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(cw.css, css.c_str(), -1, nullptr);
+    addProvider(cw.outer, cw.css);
+}
+
+} // namespace ui::gtkview

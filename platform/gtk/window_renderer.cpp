@@ -1,0 +1,404 @@
+#include "platform/gtk/window_renderer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/gtk/key_codes.h"
+#include "platform/gtk/model_calls.h"
+#include "platform/gtk/placement_box.h"
+#include "platform/gtk/utf8_text.h"
+
+namespace ui::gtkview {
+
+namespace {
+
+// A move or resize asked of the window manager is answered by configure events; until one matches
+// the request (or this long has passed) the in-between sizes are not reported back to the model.
+constexpr gint64 requestPatienceMicroseconds = 500000;
+
+} // namespace
+
+WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed)
+    : model_(window), onDestroyed_(std::move(onDestroyed))
+{
+    gtkWindow_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref(gtkWindow_);
+    content_ = newPlacementBox(true);
+    gtk_widget_add_events(content_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_container_add(GTK_CONTAINER(gtkWindow_), content_);
+    gtk_widget_show(content_);
+    background_ = std::make_unique<PicturePainter>(content_);
+
+    g_signal_connect(content_, "draw", G_CALLBACK(drawBackground), this);
+    g_signal_connect(content_, "button-press-event", G_CALLBACK(surfaceButton), this);
+    g_signal_connect(content_, "button-release-event", G_CALLBACK(surfaceButton), this);
+    g_signal_connect(content_, "motion-notify-event", G_CALLBACK(surfaceMotion), this);
+    g_signal_connect(gtkWindow_, "delete-event", G_CALLBACK(deleteRequested), this);
+    g_signal_connect(gtkWindow_, "key-press-event", G_CALLBACK(keyPressed), this);
+    g_signal_connect(gtkWindow_, "configure-event", G_CALLBACK(configured), this);
+    g_signal_connect(gtkWindow_, "window-state-event", G_CALLBACK(stateChanged), this);
+    g_signal_connect_after(gtkWindow_, "realize", G_CALLBACK(realized), this);
+    g_signal_connect(gtkWindow_, "destroy", G_CALLBACK(gtkDestroyed), this);
+
+    // Controls in creation order: a container always comes before what it holds.
+    for (Control* control : model_.controls())
+        build(*control);
+
+    const WindowProperties& p = model_.properties();
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(gtkWindow_), !p.inTaskbar);
+    for (WindowProperty property : {WindowProperty::Caption, WindowProperty::Border, WindowProperty::Background,
+                                    WindowProperty::Icon, WindowProperty::Bounds, WindowProperty::State})
+        windowChanged(property);
+    model_.setObserver(this);
+    if (p.visible)
+        windowChanged(WindowProperty::Visible);
+}
+
+WindowRenderer::~WindowRenderer()
+{
+    closing_ = true;
+    if (!gtkWindowGone_) {
+        // The model window outlives this renderer: it stops reporting to it.
+        if (model_.observer() == this)
+            model_.setObserver(nullptr);
+        gtk_widget_destroy(gtkWindow_);
+    }
+    g_object_unref(gtkWindow_);
+}
+
+ControlWidget* WindowRenderer::widgetOf(const Control& control) const
+{
+    auto found = widgets_.find(&control);
+    return found == widgets_.end() ? nullptr : found->second.get();
+}
+
+GtkWidget* WindowRenderer::boxOf(const Control* container) const
+{
+    if (container == nullptr)
+        return content_;
+    ControlWidget* holder = widgetOf(*container);
+    return holder != nullptr && holder->box != nullptr ? holder->box : nullptr;
+}
+
+void WindowRenderer::build(Control& control)
+{
+    if (widgetOf(control) != nullptr || boxOf(control.container()) == nullptr)
+        return;
+    std::unique_ptr<ControlWidget> built = buildControlWidget(control, *this);
+    ControlWidget& widget = *built;
+    widgets_[&control] = std::move(built);
+    g_signal_connect_after(widget.outer, "map", G_CALLBACK(controlMapped), &widget);
+    place(widget);
+    if (control.container() != nullptr)
+        applyAccessibility(*widgetOf(*control.container())); // a picture box holding controls is a panel
+}
+
+void WindowRenderer::place(ControlWidget& widget)
+{
+    GtkWidget* box = boxOf(widget.control.container());
+    if (box == nullptr)
+        return;
+    const ControlProperties& p = widget.control.properties();
+    placeChild(box, widget.outer, p.left, p.top, p.width, p.height);
+}
+
+void WindowRenderer::restack(const Control* container)
+{
+    GtkWidget* box = boxOf(container);
+    if (box == nullptr || !gtk_widget_get_realized(box))
+        return;
+    // GDK lists child windows topmost first, as the model lists controls.
+    std::map<GtkWidget*, int> rank;
+    const std::vector<Control*>& stack = container != nullptr ? container->children() : model_.topLevel();
+    for (const Control* control : stack) {
+        if (ControlWidget* widget = widgetOf(*control))
+            rank.emplace(widget->outer, static_cast<int>(rank.size()));
+    }
+    std::vector<std::pair<int, GdkWindow*>> windows; // model rank and window, in GDK's order
+    for (GList* item = gdk_window_peek_children(gtk_widget_get_window(box)); item != nullptr; item = item->next) {
+        gpointer owner = nullptr;
+        gdk_window_get_user_data(static_cast<GdkWindow*>(item->data), &owner);
+        auto found = rank.find(static_cast<GtkWidget*>(owner));
+        if (found != rank.end())
+            windows.emplace_back(found->second, static_cast<GdkWindow*>(item->data));
+    }
+    auto byRank = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (std::is_sorted(windows.begin(), windows.end(), byRank))
+        return;
+    std::stable_sort(windows.begin(), windows.end(), byRank);
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+        gdk_window_raise(window->second); // bottom-most first, so the topmost ends on top
+}
+
+void WindowRenderer::controlMapped(GtkWidget*, gpointer controlWidget)
+{
+    auto* widget = static_cast<ControlWidget*>(controlWidget);
+    widget->renderer.restack(widget->control.container());
+}
+
+void WindowRenderer::controlAdded(Control& control)
+{
+    if (!closing_)
+        build(control);
+}
+
+void WindowRenderer::controlChanged(Control& control, Property property)
+{
+    if (closing_)
+        return;
+    if (ControlWidget* widget = widgetOf(control))
+        syncProperty(*widget, property);
+}
+
+void WindowRenderer::windowChanged(WindowProperty property)
+{
+    if (closing_)
+        return;
+    const WindowProperties& p = model_.properties();
+    GtkWindow* window = GTK_WINDOW(gtkWindow_);
+    switch (property) {
+    case WindowProperty::Caption: gtk_window_set_title(window, gbkToUtf8ForScreen(p.caption).c_str()); break;
+    case WindowProperty::Border: applyBorder(); break;
+    case WindowProperty::ControlButtons: applyFunctions(); break;
+    case WindowProperty::State: applyState(); break;
+    case WindowProperty::Bounds: applyBounds(); break;
+    case WindowProperty::Background:
+        background_->set(p.backgroundPicture);
+        gtk_widget_queue_draw(content_);
+        break;
+    case WindowProperty::Icon: applyIcon(); break;
+    case WindowProperty::Visible: gtk_widget_set_visible(gtkWindow_, p.visible); break;
+    }
+}
+
+void WindowRenderer::windowDestroyed()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    if (!gtkWindowGone_)
+        gtk_widget_destroy(gtkWindow_);
+}
+
+void WindowRenderer::gtkDestroyed(GtkWidget*, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    renderer->gtkWindowGone_ = true;
+    // From here on the model may be destroyed before this renderer: nothing refers back to it.
+    if (renderer->model_.observer() == renderer)
+        renderer->model_.setObserver(nullptr);
+    // Animations stop with their widgets.
+    renderer->background_.reset();
+    for (auto& [control, widget] : renderer->widgets_)
+        widget->picture.reset();
+    if (!renderer->closing_) {
+        renderer->closing_ = true;
+        renderer->model_.destroy();
+    }
+    if (renderer->onDestroyed_)
+        renderer->onDestroyed_();
+}
+
+void WindowRenderer::applyBounds()
+{
+    const WindowProperties& p = model_.properties();
+    request_ = BoundsRequest{p.left, p.top, p.width, p.height, g_get_monotonic_time(), true};
+    gtk_window_move(GTK_WINDOW(gtkWindow_), p.left, p.top);
+    gtk_window_resize(GTK_WINDOW(gtkWindow_), std::max(1, p.width - insets_.left - insets_.right),
+                      std::max(1, p.height - insets_.top - insets_.bottom));
+}
+
+void WindowRenderer::applyBorder()
+{
+    const bool framed = model_.properties().border == WindowBorder::Sizable;
+    if (!framed)
+        insets_ = Insets{};
+    gtk_window_set_resizable(GTK_WINDOW(gtkWindow_), TRUE);
+    gtk_window_set_decorated(GTK_WINDOW(gtkWindow_), framed);
+    applyFunctions();
+}
+
+// The caption bar's buttons as far as the window manager takes hints: close box, minimize and
+// maximize boxes.
+void WindowRenderer::applyFunctions()
+{
+    const WindowProperties& p = model_.properties();
+    gtk_window_set_deletable(GTK_WINDOW(gtkWindow_), p.controlButtons);
+    GdkWindow* window = gtk_widget_get_window(gtkWindow_);
+    if (window == nullptr)
+        return;
+    int functions = GDK_FUNC_MOVE | GDK_FUNC_RESIZE;
+    int decorations = GDK_DECOR_BORDER | GDK_DECOR_RESIZEH;
+    if (p.controlButtons) {
+        functions |= GDK_FUNC_CLOSE;
+        decorations |= GDK_DECOR_TITLE | GDK_DECOR_MENU;
+    }
+    if (p.minimizeBox) {
+        functions |= GDK_FUNC_MINIMIZE;
+        decorations |= GDK_DECOR_MINIMIZE;
+    }
+    if (p.maximizeBox) {
+        functions |= GDK_FUNC_MAXIMIZE;
+        decorations |= GDK_DECOR_MAXIMIZE;
+    }
+    gdk_window_set_functions(window, static_cast<GdkWMFunction>(functions));
+    if (p.border == WindowBorder::Sizable)
+        gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(decorations));
+}
+
+void WindowRenderer::applyState()
+{
+    GtkWindow* window = GTK_WINDOW(gtkWindow_);
+    switch (model_.properties().state) {
+    case WindowState::Normal:
+        gtk_window_deiconify(window);
+        gtk_window_unmaximize(window);
+        break;
+    case WindowState::Minimized: gtk_window_iconify(window); break;
+    case WindowState::Maximized:
+        gtk_window_deiconify(window);
+        gtk_window_maximize(window);
+        break;
+    }
+}
+
+void WindowRenderer::applyIcon()
+{
+    std::vector<GdkPixbuf*> images = iconImages(model_.properties().icon);
+    GList* list = nullptr;
+    for (GdkPixbuf* image : images)
+        list = g_list_append(list, image);
+    gtk_window_set_icon_list(GTK_WINDOW(gtkWindow_), list);
+    g_list_free(list);
+    for (GdkPixbuf* image : images)
+        g_object_unref(image);
+}
+
+void WindowRenderer::realized(GtkWidget*, gpointer self) { static_cast<WindowRenderer*>(self)->applyFunctions(); }
+
+gboolean WindowRenderer::drawBackground(GtkWidget* widget, cairo_t* cr, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    const Color back = renderer->model_.properties().backColor;
+    cairo_set_source_rgb(cr, ((back >> 16) & 0xFF) / 255.0, ((back >> 8) & 0xFF) / 255.0, (back & 0xFF) / 255.0);
+    cairo_paint(cr);
+    if (renderer->background_)
+        renderer->background_->paint(cr, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    return FALSE;
+}
+
+// Mouse input on the window's own surface, not covered by a control; x and y are client coordinates.
+gboolean WindowRenderer::surfaceButton(GtkWidget* widget, GdkEventButton* event, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    if (renderer->closing_ || event->button != 1 || event->window != gtk_widget_get_window(widget))
+        return FALSE;
+    const int x = static_cast<int>(event->x);
+    const int y = static_cast<int>(event->y);
+    const int keys = keyStateOf(event->state);
+    if (event->type == GDK_BUTTON_PRESS)
+        reportToModel([&] { renderer->model_.userPressLeft(x, y, keys); });
+    else if (event->type == GDK_2BUTTON_PRESS)
+        reportToModel([&] { renderer->model_.userDoubleClick(x, y, keys); });
+    else if (event->type == GDK_BUTTON_RELEASE)
+        reportToModel([&] { renderer->model_.userReleaseLeft(x, y, keys); });
+    return TRUE;
+}
+
+gboolean WindowRenderer::surfaceMotion(GtkWidget* widget, GdkEventMotion* event, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    if (renderer->closing_ || event->window != gtk_widget_get_window(widget))
+        return FALSE;
+    const int x = static_cast<int>(event->x);
+    const int y = static_cast<int>(event->y);
+    reportToModel([&] { renderer->model_.userMoveMouse(x, y, keyStateOf(event->state)); });
+    return TRUE;
+}
+
+// The window manager's close: a close request that the can-be-closed handler may refuse. The model
+// destroys the window itself when it agrees, so GTK's own destruction is always stopped here.
+gboolean WindowRenderer::deleteRequested(GtkWidget*, GdkEvent*, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    if (!renderer->closing_)
+        reportToModel([&] { renderer->model_.requestClose(); });
+    return TRUE;
+}
+
+gboolean WindowRenderer::keyPressed(GtkWidget*, GdkEventKey* event, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    if (renderer->closing_ || event->keyval != GDK_KEY_Escape || !renderer->model_.properties().escCloses)
+        return FALSE;
+    reportToModel([&] { renderer->model_.userPressEscape(); });
+    return TRUE;
+}
+
+gboolean WindowRenderer::configured(GtkWidget*, GdkEventConfigure*, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    if (!renderer->closing_)
+        renderer->reportConfigure();
+    return FALSE;
+}
+
+// Reports the outer place and size (frame included) and the frame's insets to the model.
+void WindowRenderer::reportConfigure()
+{
+    GdkWindow* window = gtk_widget_get_window(gtkWindow_);
+    if (window == nullptr)
+        return;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    int clientX = 0;
+    int clientY = 0;
+    gdk_window_get_origin(window, &clientX, &clientY);
+    const int clientWidth = gdk_window_get_width(window);
+    const int clientHeight = gdk_window_get_height(window);
+    const Insets insets{clientX - frame.x, clientY - frame.y, frame.x + frame.width - (clientX + clientWidth),
+                        frame.y + frame.height - (clientY + clientHeight)};
+    const bool newFrame = insets.left != insets_.left || insets.top != insets_.top || insets.right != insets_.right ||
+                          insets.bottom != insets_.bottom;
+    if (newFrame && request_.pending) {
+        // The window manager framed (or unframed) the window after the request: ask again for the
+        // outer size the program wants, now that the frame's thickness is known.
+        insets_ = insets;
+        model_.setFrameInsets(insets_);
+        applyBounds();
+        return;
+    }
+    if (request_.pending) {
+        const bool matches = frame.x == request_.left && frame.y == request_.top && frame.width == request_.width &&
+                             frame.height == request_.height;
+        if (!matches && g_get_monotonic_time() - request_.since < requestPatienceMicroseconds)
+            return;
+        request_.pending = false;
+    }
+    insets_ = insets;
+    model_.setFrameInsets(insets_);
+    reportToModel([&] { model_.userMovedTo(frame.x, frame.y); });
+    if (!closing_)
+        reportToModel([&] { model_.userResizedTo(frame.width, frame.height); });
+}
+
+gboolean WindowRenderer::stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    const int watched = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED;
+    if (!renderer->closing_ && (event->changed_mask & watched) != 0)
+        renderer->reportState(event->new_window_state);
+    return FALSE;
+}
+
+void WindowRenderer::reportState(GdkWindowState state)
+{
+    WindowState now = WindowState::Normal;
+    if (state & GDK_WINDOW_STATE_ICONIFIED)
+        now = WindowState::Minimized;
+    else if (state & GDK_WINDOW_STATE_MAXIMIZED)
+        now = WindowState::Maximized;
+    reportToModel([&] { model_.userChangedState(now); });
+}
+
+} // namespace ui::gtkview

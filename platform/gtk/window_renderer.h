@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/gtk/control_widget.h"
+#include "platform/gtk/picture_painter.h"
+#include "platform/ui/window.h"
+
+namespace ui::gtkview {
+
+// Shows one model window with GTK: builds a widget for every control (and every clone made later),
+// follows the model's changes and turns the user's input into the model's user actions.
+class WindowRenderer : public WindowObserver {
+public:
+    // `onDestroyed` runs once the model window has been destroyed and its GTK window is gone.
+    WindowRenderer(Window& window, std::function<void()> onDestroyed);
+    ~WindowRenderer() override;
+    WindowRenderer(const WindowRenderer&) = delete;
+    WindowRenderer& operator=(const WindowRenderer&) = delete;
+
+    void controlAdded(Control& control) override;
+    void controlChanged(Control& control, Property property) override;
+    void windowChanged(WindowProperty property) override;
+    void windowDestroyed() override;
+
+    Window& window() const { return model_; }
+    GtkWidget* gtkWindow() const { return gtkWindow_; }
+    // The client area: the window's background and the container of its top-level controls.
+    GtkWidget* content() const { return content_; }
+    ControlWidget* widgetOf(const Control& control) const;
+    // True once the window is being torn down: widgets then report nothing to the model.
+    bool closing() const { return closing_; }
+
+    // Puts a control's widget at its place in its container.
+    void place(ControlWidget& widget);
+    // Orders the windows of a container's controls as the model stacks them (topmost last).
+    void restack(const Control* container);
+
+private:
+    struct BoundsRequest {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        gint64 since = 0;
+        bool pending = false;
+    };
+
+    void build(Control& control);
+    GtkWidget* boxOf(const Control* container) const;
+    void applyBounds();
+    void applyBorder();
+    void applyFunctions();
+    void applyState();
+    void applyIcon();
+    void reportConfigure();
+    void reportState(GdkWindowState state);
+
+    static gboolean drawBackground(GtkWidget* widget, cairo_t* cr, gpointer self);
+    static gboolean surfaceButton(GtkWidget* widget, GdkEventButton* event, gpointer self);
+    static gboolean surfaceMotion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
+    static gboolean deleteRequested(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static gboolean keyPressed(GtkWidget* widget, GdkEventKey* event, gpointer self);
+    static gboolean configured(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+    static gboolean stateChanged(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+    static void realized(GtkWidget* widget, gpointer self);
+    static void gtkDestroyed(GtkWidget* widget, gpointer self);
+    static void controlMapped(GtkWidget* widget, gpointer controlWidget);
+
+    Window& model_;
+    std::function<void()> onDestroyed_;
+    GtkWidget* gtkWindow_ = nullptr;
+    GtkWidget* content_ = nullptr;
+    std::unique_ptr<PicturePainter> background_;
+    std::map<const Control*, std::unique_ptr<ControlWidget>> widgets_;
+    BoundsRequest request_;
+    Insets insets_;
+    bool closing_ = false;
+    bool gtkWindowGone_ = false;
+};
+
+} // namespace ui::gtkview

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include "shown_form.h"
+
+namespace {
+
+using WindowOnScreen = ShownForm;
+
+GdkPoint originOf(GtkWidget* window)
+{
+    GdkPoint origin{0, 0};
+    gdk_window_get_origin(gtk_widget_get_window(window), &origin.x, &origin.y);
+    return origin;
+}
+
+TEST_F(WindowOnScreen, IsBorderlessCentredAndOfTheModelsSize)
+{
+    GtkWidget* gtkWindow = testToolkit().rendererOf(window)->gtkWindow();
+    EXPECT_FALSE(gtk_window_get_decorated(GTK_WINDOW(gtkWindow)));
+    EXPECT_STREQ(utf8("片库 Zorvane").c_str(), gtk_window_get_title(GTK_WINDOW(gtkWindow)));
+    const ui::Point screen = testToolkit().screenSize();
+    EXPECT_EQ(1600, screen.x);
+    EXPECT_EQ(900, screen.y);
+    EXPECT_EQ((1600 - 1359) / 2, window.properties().left);
+    EXPECT_EQ((900 - 685) / 2, window.properties().top);
+    ASSERT_TRUE(settleUntil([&] {
+        GtkAllocation content;
+        gtk_widget_get_allocation(testToolkit().rendererOf(window)->content(), &content);
+        return content.width == 1359 && content.height == 685;
+    }));
+    const GdkPoint origin = originOf(gtkWindow);
+    EXPECT_EQ(window.properties().left, origin.x);
+    EXPECT_EQ(window.properties().top, origin.y);
+    EXPECT_EQ(1359, window.clientWidth());
+    EXPECT_EQ(685, window.clientHeight());
+}
+
+// A move and a resize from the program reach the screen, and the window's answers (configure events)
+// leave the model where the program put it.
+TEST_F(WindowOnScreen, FollowsMovesAndResizesWithoutFightingThem)
+{
+    GtkWidget* gtkWindow = testToolkit().rendererOf(window)->gtkWindow();
+    int moves = 0;
+    int resizes = 0;
+    window.events.onMoved = [&](ui::Window&) { ++moves; };
+    window.events.onSizeChanged = [&](ui::Window&) { ++resizes; };
+    window.setLeft(40);
+    window.setTop(30);
+    window.setHeight(400);
+    window.setWidth(500);
+    ASSERT_TRUE(settleUntil([&] {
+        const GdkPoint origin = originOf(gtkWindow);
+        return origin.x == 40 && origin.y == 30 && gdk_window_get_width(gtk_widget_get_window(gtkWindow)) == 500 &&
+               gdk_window_get_height(gtk_widget_get_window(gtkWindow)) == 400;
+    }));
+    settle();
+    EXPECT_EQ(40, window.properties().left);
+    EXPECT_EQ(30, window.properties().top);
+    EXPECT_EQ(500, window.properties().width);
+    EXPECT_EQ(400, window.properties().height);
+    EXPECT_EQ(2, moves);
+    EXPECT_EQ(2, resizes);
+}
+
+// The compact player: a framed 500 x 400 window, smaller than the controls' extent, with the browser
+// filling it.
+TEST_F(WindowOnScreen, ShrinksBelowItsControlsForTheCompactPlayer)
+{
+    GtkWidget* gtkWindow = testToolkit().rendererOf(window)->gtkWindow();
+    tab->setCurrentPage(1);
+    window.setBorder(ui::WindowBorder::Sizable);
+    window.setHeight(400);
+    window.setWidth(500);
+    tab->setBounds(0, 0, 500, 400);
+    playerPage->setBounds(0, 0, 500, 400);
+    browser->setBounds(0, 0, 505, 365);
+    ASSERT_TRUE(settleUntil([&] {
+        GtkAllocation a;
+        gtk_widget_get_allocation(widgetOf(*browser).outer, &a);
+        return gdk_window_get_width(gtk_widget_get_window(gtkWindow)) == 500 &&
+               gdk_window_get_height(gtk_widget_get_window(gtkWindow)) == 400 && a.width == 505 && a.height == 365 &&
+               gtk_widget_get_mapped(widgetOf(*browser).outer);
+    }));
+    EXPECT_EQ(500, window.properties().width);
+    EXPECT_EQ(400, window.properties().height);
+}
+
+TEST_F(WindowOnScreen, FollowsCaptionAndBorder)
+{
+    GtkWindow* gtkWindow = GTK_WINDOW(testToolkit().rendererOf(window)->gtkWindow());
+    window.setCaption("播放器");
+    EXPECT_STREQ(utf8("播放器").c_str(), gtk_window_get_title(gtkWindow));
+    window.setBorder(ui::WindowBorder::Sizable);
+    EXPECT_TRUE(gtk_window_get_decorated(gtkWindow));
+    EXPECT_TRUE(gtk_window_get_resizable(gtkWindow));
+    window.setControlButtons(false);
+    EXPECT_FALSE(gtk_window_get_deletable(gtkWindow));
+    window.setBorder(ui::WindowBorder::None);
+    EXPECT_FALSE(gtk_window_get_decorated(gtkWindow));
+}
+
+TEST_F(WindowOnScreen, StretchesItsBackgroundPictureOverTheClientArea)
+{
+    GtkWidget* content = testToolkit().rendererOf(window)->content();
+    EXPECT_EQ(0x000000u, drawnPixel(content, 5, 300)) << "black before any picture";
+    window.setBackgroundPicture(solidPng(4, 3, 0x0000FF));
+    EXPECT_EQ(0x0000FFu, drawnPixel(content, 5, 300));
+    EXPECT_EQ(0x0000FFu, drawnPixel(content, 1000, 10));
+    window.setBackgroundPicture(Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+    EXPECT_EQ(0x000000u, drawnPixel(content, 5, 300)) << "bytes that do not decode show no picture";
+}
+
+TEST_F(WindowOnScreen, TakesEveryImageOfAnIconFile)
+{
+    // An icon directory of two PNG images.
+    const Bytes small = solidPng(16, 16, 0xFF0000);
+    const Bytes large = solidPng(32, 32, 0x00FF00);
+    Bytes icon{0, 0, 1, 0, 2, 0};
+    std::uint32_t offset = 6 + 2 * 16;
+    for (const Bytes* image : {&small, &large}) {
+        const std::uint8_t side = image == &small ? 16 : 32;
+        const auto size = static_cast<std::uint32_t>(image->size());
+        const Bytes entry{side, side, 0, 0, 1, 0, 32, 0,
+                          static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8), 0, 0,
+                          static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset >> 8), 0, 0};
+        icon.insert(icon.end(), entry.begin(), entry.end());
+        offset += size;
+    }
+    icon.insert(icon.end(), small.begin(), small.end());
+    icon.insert(icon.end(), large.begin(), large.end());
+    window.setIcon(icon);
+    GList* images = gtk_window_get_icon_list(GTK_WINDOW(testToolkit().rendererOf(window)->gtkWindow()));
+    ASSERT_EQ(2u, g_list_length(images));
+    EXPECT_EQ(16, gdk_pixbuf_get_width(GDK_PIXBUF(images->data)));
+    EXPECT_EQ(32, gdk_pixbuf_get_width(GDK_PIXBUF(images->next->data)));
+    g_list_free(images);
+}
+
+GdkEvent* escapeKeyFor(GtkWidget* widget)
+{
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+    event->key.keyval = GDK_KEY_Escape;
+    event->key.send_event = TRUE;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    return event;
+}
+
+TEST_F(WindowOnScreen, EscAsksCanBeClosedAndARefusalKeepsTheWindow)
+{
+    GtkWidget* gtkWindow = testToolkit().rendererOf(window)->gtkWindow();
+    std::vector<bool> answers{false, true};
+    int asked = 0;
+    window.events.onCanClose = [&](ui::Window&) -> std::optional<bool> { return answers[asked++]; };
+    GdkEvent* escape = escapeKeyFor(gtkWindow);
+    gtk_widget_event(gtkWindow, escape);
+    EXPECT_EQ(1, asked);
+    EXPECT_FALSE(window.destroyed());
+    EXPECT_TRUE(gtk_widget_get_visible(gtkWindow));
+    gtk_widget_event(gtkWindow, escape);
+    gdk_event_free(escape);
+    EXPECT_EQ(2, asked);
+    EXPECT_TRUE(window.destroyed());
+    EXPECT_EQ(nullptr, testToolkit().rendererOf(window)) << "the GTK window went with the model's";
+}
+
+TEST_F(WindowOnScreen, TheWindowManagersCloseIsACloseRequest)
+{
+    GtkWidget* gtkWindow = testToolkit().rendererOf(window)->gtkWindow();
+    int asked = 0;
+    window.events.onCanClose = [&](ui::Window&) -> std::optional<bool> {
+        ++asked;
+        return false;
+    };
+    GdkEvent* close = gdk_event_new(GDK_DELETE);
+    close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(gtkWindow)));
+    gtk_main_do_event(close);
+    gdk_event_free(close);
+    EXPECT_EQ(1, asked);
+    EXPECT_FALSE(window.destroyed());
+    EXPECT_TRUE(gtk_widget_get_visible(gtkWindow));
+}
+
+TEST_F(WindowOnScreen, ReportsWhatItShowsToAssistiveTechnology)
+{
+    for (const ui::Control* control : window.controls()) {
+        AtkObject* accessible = gtk_widget_get_accessible(widgetOf(*control).inner);
+        EXPECT_STREQ(utf8(control->name()).c_str(), atk_object_get_name(accessible)) << utf8(control->name());
+    }
+    EXPECT_EQ(ATK_ROLE_PANEL, atk_object_get_role(gtk_widget_get_accessible(widgetOf(*browsePage).inner)));
+    EXPECT_EQ(ATK_ROLE_IMAGE, atk_object_get_role(gtk_widget_get_accessible(widgetOf(*tileTemplate).inner)));
+    EXPECT_EQ(ATK_ROLE_LINK, atk_object_get_role(gtk_widget_get_accessible(widgetOf(*link).inner)));
+    // A label's text and a list view's rows are readable there as on screen.
+    AtkObject* dashLabel = gtk_widget_get_accessible(widgetOf(*dash).inner);
+    ASSERT_TRUE(ATK_IS_TEXT(dashLabel));
+    gchar* text = atk_text_get_text(ATK_TEXT(dashLabel), 0, -1);
+    EXPECT_STREQ(utf8("—").c_str(), text);
+    g_free(text);
+    episodes->addRow("第1集");
+    AtkObject* rows = gtk_widget_get_accessible(widgetOf(*episodes).inner);
+    ASSERT_TRUE(ATK_IS_TABLE(rows));
+    AtkObject* cell = atk_table_ref_at(ATK_TABLE(rows), 0, 0);
+    ASSERT_NE(nullptr, cell);
+    EXPECT_STREQ(utf8("第1集").c_str(), atk_object_get_name(cell));
+    g_object_unref(cell);
+}
+
+TEST(WindowLifetime, ShowingCentredMovesOnceAndTheScreensAnswerRaisesNothingMore)
+{
+    ui::Window window;
+    window.userResizedTo(300, 200);
+    int moves = 0;
+    int resizes = 0;
+    window.events.onMoved = [&](ui::Window&) { ++moves; };
+    window.events.onSizeChanged = [&](ui::Window&) { ++resizes; };
+    testToolkit().showCentred(window);
+    GtkWidget* gtkWindow = testToolkit().rendererOf(window)->gtkWindow();
+    ASSERT_TRUE(settleUntil([&] { return gtk_widget_get_mapped(gtkWindow); }));
+    settle();
+    EXPECT_EQ(1, moves);
+    EXPECT_EQ(0, resizes);
+    EXPECT_EQ(650, window.properties().left);
+    EXPECT_EQ(350, window.properties().top);
+    window.destroy();
+    EXPECT_EQ(nullptr, testToolkit().rendererOf(window));
+}
+
+TEST(WindowLifetime, TheMessageLoopEndsWhenTheModelWindowIsDestroyed)
+{
+    ui::Window window;
+    window.userResizedTo(300, 200);
+    testToolkit().showCentred(window);
+    int destroyedEvents = 0;
+    window.events.onDestroyed = [&](ui::Window&) { ++destroyedEvents; };
+    testToolkit().post([&] { window.destroy(); });
+    testToolkit().runMessageLoop(window);
+    EXPECT_TRUE(window.destroyed());
+    EXPECT_EQ(1, destroyedEvents);
+    EXPECT_EQ(nullptr, testToolkit().rendererOf(window));
+}
+
+} // namespace
