@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -17,25 +18,44 @@ std::size_t charLength(const std::string& text, std::size_t index)
     return 1;
 }
 
+// Whether `index` starts a character, given a character start `known` at or before it. A byte
+// that cannot open a character always ends one, so the lead-range bytes between the last such byte
+// (or `known`) and `index` pair up exactly when their count is even. Looking back no further than
+// `known` keeps repeated calls with a growing `known` linear.
+bool startsCharacter(const std::string& text, std::size_t index, std::size_t known)
+{
+    std::size_t from = index;
+    while (from > known && isLeadByte(static_cast<unsigned char>(text[from - 1])))
+        --from;
+    return (index - from) % 2 == 0;
+}
+
 // The first character boundary at or after byte offset `offset`.
 std::size_t boundaryAtOrAfter(const std::string& text, std::size_t offset)
 {
-    std::size_t index = 0;
-    while (index < offset && index < text.size())
-        index += charLength(text, index);
-    return index;
+    if (offset >= text.size())
+        return text.size();
+    return startsCharacter(text, offset, 0) ? offset : offset + 1;
 }
 
 // Finds `needle` in `text` from `index` on, which must lie on a character boundary; both are
-// compared as given (the caller lower-cases them for case-insensitive searches).
+// compared as given (the caller lower-cases them for case-insensitive searches). Candidates come
+// from a plain byte search; one that begins on the second byte of a character is skipped.
 std::size_t findFromBoundary(const std::string& text, const std::string& needle, std::size_t index)
 {
     if (needle.empty())
         return std::string::npos;
+    std::size_t known = index;
     while (index + needle.size() <= text.size()) {
-        if (text.compare(index, needle.size(), needle) == 0)
-            return index;
-        index += charLength(text, index);
+        const void* hit = memmem(text.data() + index, text.size() - index, needle.data(), needle.size());
+        if (hit == nullptr)
+            return std::string::npos;
+        std::size_t candidate = static_cast<const char*>(hit) - text.data();
+        if (startsCharacter(text, candidate, known))
+            return candidate;
+        // The candidate is the second byte of a character, so the next byte starts one.
+        known = candidate + 1;
+        index = candidate + 1;
     }
     return std::string::npos;
 }

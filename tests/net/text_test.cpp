@@ -33,6 +33,11 @@ TEST(FindText, PositionsAreOneBasedAndStepOverDoubleByteCharacters)
         // "A" (0x41) is the second byte of the GBK character 81 41; it is not an ASCII letter.
         {"trail byte is not a letter", "\x81\x41" "a", "A", 1, true, 3},
         {"start on a second byte moves on", "中a中", "中", 2, false, 4},
+        // Straddling pairs inside a long run of double-byte characters, then a real match.
+        {"straddles in a run", "中中中中x", "\xD0\xD6", 1, false, -1},
+        {"real match after straddles", "中中中\xD0\xD6", "\xD0\xD6", 1, false, 7},
+        {"trail byte below 0x81", "\x81\x41\x41\x41", "\x41\x41", 1, false, 3},
+        {"start inside a run", "中中中中", "中", 4, false, 5},
     };
     for (const FindCase& c : cases)
         EXPECT_EQ(findText(c.text, c.needle, c.start, c.ignoreCase), c.expected) << c.name;
