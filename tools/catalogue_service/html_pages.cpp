@@ -240,7 +240,11 @@ std::string suggestionAnswer(const std::vector<std::string>& suggestions)
         std::string s = suggestions[i];
         // A quote inside a suggestion would split it in two on the client.
         s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
-        answer += (i ? "," : "") + ("\"" + s + "\"");
+        if (i != 0)
+            answer += ',';
+        answer += '"';
+        answer += s;
+        answer += '"';
     }
     return answer + "]});";
 }
