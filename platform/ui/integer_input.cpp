@@ -31,7 +31,8 @@ std::string normaliseIntegerText(const std::string& text)
     }
     if (!anyDigit || value == 0)
         return "";
-    return (negative ? "-" : "") + std::to_string(value);
+    std::string digits = std::to_string(value);
+    return negative ? digits.insert(0, 1, '-') : digits;
 }
 
 bool fitsMaxLength(const std::string& text, int maxLength)

@@ -230,7 +230,7 @@ TEST(BmpPicture, RunLengthWithoutEndMarkGivesNoPicture)
 // One-bit PCX: black and white with one plane, 16 colours from the header's palette with four planes.
 Bytes onePlanePcx(int width, int height, int planes, const Bytes& lines)
 {
-    Bytes bytes(128, 0);
+    Bytes bytes(128 + lines.size(), 0);
     bytes[0] = 0x0A, bytes[1] = 5, bytes[2] = 1, bytes[3] = 1;
     bytes[8] = static_cast<std::uint8_t>(width - 1);
     bytes[10] = static_cast<std::uint8_t>(height - 1);
@@ -239,7 +239,7 @@ Bytes onePlanePcx(int width, int height, int planes, const Bytes& lines)
     for (std::size_t i = 0; i < 16; ++i) // palette entry i: (16 i, 255 - 16 i, 7 i)
         bytes[16 + 3 * i] = static_cast<std::uint8_t>(16 * i), bytes[17 + 3 * i] = static_cast<std::uint8_t>(255 - 16 * i),
                   bytes[18 + 3 * i] = static_cast<std::uint8_t>(7 * i);
-    bytes.insert(bytes.end(), lines.begin(), lines.end());
+    std::copy(lines.begin(), lines.end(), bytes.begin() + 128);
     return bytes;
 }
 
