@@ -156,11 +156,6 @@ void Control::clearItems() { setItems({}); }
 
 void Control::setSelection(int index)
 {
-    setSelectionQuietly(index);
-}
-
-void Control::setSelectionQuietly(int index)
-{
     int count = static_cast<int>(properties_.items.size());
     int clamped = (index < 0 || count == 0) ? -1 : std::min(index, count - 1);
     if (assign(properties_.selection, clamped))
@@ -286,7 +281,7 @@ void Control::userClick()
 
 void Control::userSelectItem(int index)
 {
-    setSelectionQuietly(index);
+    setSelection(index);
     if (events.onItemSelected)
         raise([&] { events.onItemSelected(*this); });
 }

@@ -121,7 +121,6 @@ public:
 private:
     friend class Window;
     void changed(Property property);
-    void setSelectionQuietly(int index);
     void raise(const std::function<void()>& call);
 
     Window& window_;

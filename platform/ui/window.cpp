@@ -26,7 +26,7 @@ Control& Window::addControl(ControlKind kind, const std::string& name, Control* 
     return insertControl(kind, name, container, nullptr);
 }
 
-Control& Window::insertControl(ControlKind kind, const std::string& name, Control* container, Control* above)
+Control& Window::insertControl(ControlKind kind, const std::string& name, Control* container, const Control* above)
 {
     int controlId = static_cast<int>(controls_.size()) + 1;
     controls_.push_back(std::make_unique<Control>(*this, controlId, kind, name, container));
@@ -43,7 +43,7 @@ Control& Window::insertControl(ControlKind kind, const std::string& name, Contro
 
 Control& Window::clone(const Control& original)
 {
-    Control& copy = insertControl(original.kind(), "", original.container(), const_cast<Control*>(&original));
+    Control& copy = insertControl(original.kind(), "", original.container(), &original);
     copy.properties_ = original.properties_;
     copy.properties_.visible = false;
     copy.events = original.events;

@@ -150,7 +150,7 @@ private:
     void controlChanged(Control& control, Property property);
     void changed(WindowProperty property);
     void withSender(Control* sender, const std::function<void()>& call);
-    Control& insertControl(ControlKind kind, const std::string& name, Control* container, Control* above);
+    Control& insertControl(ControlKind kind, const std::string& name, Control* container, const Control* above);
     Control* controlAtIn(const std::vector<Control*>& stack, int x, int y) const;
 
     int id_;
