@@ -87,6 +87,21 @@ void syncEditStyle(ControlWidget& cw)
     }
 }
 
+// Selects one row of a tree view (none for a negative row), optionally scrolling it into view.
+void selectTreeRow(GtkTreeView* view, int row, bool scrollIntoView)
+{
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(view);
+    if (row < 0) {
+        gtk_tree_selection_unselect_all(selection);
+        return;
+    }
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_selection_select_path(selection, path);
+    if (scrollIntoView && gtk_widget_get_realized(GTK_WIDGET(view)))
+        gtk_tree_view_scroll_to_cell(view, path, nullptr, FALSE, 0, 0);
+    gtk_tree_path_free(path);
+}
+
 void syncSelection(ControlWidget& cw)
 {
     const int selection = cw.control.properties().selection;
@@ -96,16 +111,7 @@ void syncSelection(ControlWidget& cw)
                 gtk_combo_box_set_active(GTK_COMBO_BOX(cw.inner), selection);
             return;
         }
-        GtkTreeSelection* treeSelection = gtk_tree_view_get_selection(GTK_TREE_VIEW(cw.inner));
-        if (selection < 0) {
-            gtk_tree_selection_unselect_all(treeSelection);
-            return;
-        }
-        GtkTreePath* path = gtk_tree_path_new_from_indices(selection, -1);
-        gtk_tree_selection_select_path(treeSelection, path);
-        if (gtk_widget_get_realized(cw.inner))
-            gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(cw.inner), path, nullptr, FALSE, 0, 0);
-        gtk_tree_path_free(path);
+        selectTreeRow(GTK_TREE_VIEW(cw.inner), selection, true);
     });
 }
 
@@ -152,16 +158,7 @@ void syncColumns(ControlWidget& cw)
 void syncSelectedRow(ControlWidget& cw)
 {
     const int row = cw.control.properties().selectedRow;
-    quietly(cw, [&] {
-        GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(cw.inner));
-        if (row < 0) {
-            gtk_tree_selection_unselect_all(selection);
-            return;
-        }
-        GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-        gtk_tree_selection_select_path(selection, path);
-        gtk_tree_path_free(path);
-    });
+    quietly(cw, [&] { selectTreeRow(GTK_TREE_VIEW(cw.inner), row, false); });
 }
 
 void syncRows(ControlWidget& cw)
