@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/program.h"
 #include "platform/gtk/gtk_toolkit.h"
 #include "platform/inet/inet_api.h"
@@ -7,5 +10,9 @@ int main()
     // The HTTP layer's global set-up must run before any thread starts.
     inet::initInet();
     ui::GtkToolkit toolkit;
-    return runProgram(toolkit);
+    const int code = runProgram(toolkit);
+    // Poster workers may still be downloading, and nothing waits for them: end the process here,
+    // before static objects that they may still use are destroyed under them.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

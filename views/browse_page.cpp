@@ -1,18 +1,147 @@
 #include "views/browse_page.h"
 
-// FIXME: the browse page (tile grid, category choice, paging, poster workers) is not built yet.
-// The form binds these handlers already; until the page lands they leave everything as it is.
+#include <algorithm>
 
-void buildBrowseGrid() {}
+#include "net/text.h"
+#include "platform/ui/toolkit.h"
+#include "platform/ui/window.h"
+#include "views/poster_pictures.h"
+#include "views/shared_state.h"
 
-void selectCategory(const std::string&) {}
+namespace {
 
-void loadBrowseList(const std::string&, int, std::vector<ListItem>&) {}
+constexpr int browseRows = 3;
+constexpr int browseColumns = 10;
+constexpr int columnGap = 30;     // between two columns, added to the template's width
+constexpr int rowGap = 10;
+constexpr int lastPage = 24;      // the paging limit; not read from the page count shown
+constexpr int workerSpacingMs = 10;
 
-void posterWorker(int) {}
+// The number of the newest list load. Read and written on the user-interface thread only; a
+// poster result carries the number of its load, and one from an older load is dropped.
+std::uint64_t newestLoad = 0;
 
-void showNextPage() {}
+void showPageLabel(const std::string& pageText)
+{
+    mainWindow().control("透明标签26").setCaption(pageLabelText(pageText));
+}
 
-void showPreviousPage() {}
+ui::Control* controlOf(ui::Handle handle) { return mainWindow().find(handle); }
 
-void jumpToPage() {}
+// Runs on the user-interface thread with what the worker of tile n found.
+void applyPoster(int n, std::uint64_t load, const PosterPicture& picture, const std::string& title)
+{
+    if (!hasSharedState() || !hasMainWindow() || load != newestLoad)
+        return;
+    if (n < 1 || n > static_cast<int>(browseTileCount))
+        return;
+    SharedState& state = sharedState();
+    if (ui::Control* tile = controlOf(state.browseTiles[n - 1]))
+        tile->setDecodedPicture(picture);
+    if (ui::Control* label = controlOf(state.browseLabels[n - 1]))
+        label->setCaption(title);
+}
+
+void loadShownPage()
+{
+    SharedState& state = sharedState();
+    loadBrowseList(state.currentCategory, state.currentPage, state.listItems);
+}
+
+} // namespace
+
+std::string pageLabelText(const std::string& pageText)
+{
+    return "共有：" + sharedState().totalPagesText + "页/当前：第" + pageText + "页";
+}
+
+void buildBrowseGrid()
+{
+    ui::Window& window = mainWindow();
+    SharedState& state = sharedState();
+    ui::Control& picture = window.control("画板");
+    ui::Control& label = window.control("标签_剧名");
+    for (int r = 1; r <= browseRows; ++r) {
+        for (int c = 1; c <= browseColumns; ++c) {
+            const int n = (r - 1) * browseColumns + c;
+            const ui::ControlProperties& t = picture.properties();
+            ui::Control& tile = window.clone(picture);
+            tile.setTop(t.top);
+            tile.setLeft(t.left + (t.width + columnGap) * (c - 1));
+            tile.setVisible(true);
+            tile.setTag(intToText(n));
+            state.browseTiles[n - 1] = tile.handle();
+
+            const ui::ControlProperties& l = label.properties();
+            ui::Control& caption = window.clone(label);
+            caption.setLeft(l.left + (c - 1) * (l.width + columnGap));
+            caption.setTop(l.top);
+            caption.setVisible(true);
+            state.browseLabels[n - 1] = caption.handle();
+        }
+        picture.setTop(picture.properties().top + picture.properties().height + label.properties().height + rowGap);
+        label.setTop(picture.properties().top + picture.properties().height + rowGap);
+    }
+}
+
+void selectCategory(const std::string& slug)
+{
+    SharedState& state = sharedState();
+    state.currentCategory = slug;
+    state.currentPage = 1;
+    state.totalPagesText = " 24";
+    showPageLabel("1");
+    loadShownPage();
+    mainWindow().control("高级选择夹1").setCurrentPage(0);
+}
+
+void loadBrowseList(const std::string& category, int page, std::vector<ListItem>& items)
+{
+    sharedState().catalogue.loadListPage(category, page, items);
+    const std::uint64_t load = ++newestLoad;
+    // Entries past the 30th have no tile, so they get no worker.
+    const int count = static_cast<int>(std::min(items.size(), browseTileCount));
+    for (int n = 1; n <= count; ++n) {
+        PosterJob job{load, items[n - 1].posterUrl, items[n - 1].title};
+        ui::toolkit().startThread([job = std::move(job)](int tile) { posterWorker(tile, job); }, n);
+        ui::toolkit().sleepMilliseconds(workerSpacingMs);
+    }
+}
+
+void posterWorker(int n, const PosterJob& job)
+{
+    PosterPicture picture = fetchPoster(job.posterUrl);
+    ui::toolkit().post([n, load = job.load, picture = std::move(picture), title = job.title] {
+        applyPoster(n, load, picture, title);
+    });
+}
+
+void showNextPage()
+{
+    SharedState& state = sharedState();
+    if (state.currentPage >= lastPage)
+        return;
+    ++state.currentPage;
+    showPageLabel(intToText(state.currentPage));
+    loadShownPage();
+}
+
+void showPreviousPage()
+{
+    SharedState& state = sharedState();
+    if (state.currentPage <= 1)
+        return;
+    --state.currentPage;
+    showPageLabel(intToText(state.currentPage));
+    loadShownPage();
+}
+
+void jumpToPage()
+{
+    SharedState& state = sharedState();
+    const std::string pageText = mainWindow().control("编辑框_跳页").properties().text;
+    state.currentPage = textToInt(pageText);
+    loadShownPage();
+    // The label shows the box's text as typed, not the number it was read as.
+    showPageLabel(pageText);
+}

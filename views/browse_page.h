@@ -1,19 +1,31 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "catalogue/records.h"
 
-namespace ui {
-class Control;
-}
-
 // The browse page: a grid of 30 poster tiles for one list page of one category, with paging.
 void buildBrowseGrid();
 void selectCategory(const std::string& slug);
 void loadBrowseList(const std::string& category, int page, std::vector<ListItem>& items);
-void posterWorker(int n);
 void showNextPage();
 void showPreviousPage();
 void jumpToPage();
+
+// What a poster worker takes along when it starts: its own copies of the entry's poster address
+// and title, and the number of the list load it belongs to.
+struct PosterJob {
+    std::uint64_t load = 0;
+    std::string posterUrl;
+    std::string title;
+};
+
+// The body of the worker thread for tile n (1-based): fetches and decodes the poster, then hands
+// picture and title to the user-interface thread, which drops them if a newer list has been loaded
+// since.
+void posterWorker(int n, const PosterJob& job);
+
+// "共有：" + the page count + "页/当前：第" + pageText + "页".
+std::string pageLabelText(const std::string& pageText);

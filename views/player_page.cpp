@@ -1,10 +1,88 @@
 #include "views/player_page.h"
 
-// FIXME: the player page (detail, sources, episodes, browser) is not built yet. The form binds
-// these handlers already; until the page lands they leave everything as it is.
+#include "net/text.h"
+#include "platform/ui/window.h"
+#include "views/poster_pictures.h"
+#include "views/shared_state.h"
 
-void openTitle(ui::Control&) {}
+namespace {
 
-void selectSource() {}
+constexpr int playerPage = 1;
+constexpr int addressColumn = 1; // the list view's hidden column holding an episode's address
 
-void playSelectedEpisode() {}
+ui::Control& control(const char* name) { return mainWindow().control(name); }
+
+void listSources(ui::Control& sources, const TitleDetail& detail)
+{
+    sources.setDisabled(false);
+    for (const PlaySource& source : detail.sources)
+        sources.addItem(source.name);
+}
+
+// Series and animation rows are numbered; a variety show's rows carry the episode's own name.
+void listEpisodes(ui::Control& sources, ui::Control& episodes, const TitleDetail& detail, bool named)
+{
+    sources.addItem("默认");
+    sources.setDisabled(true);
+    // A film page without sources leaves none behind; then there is no episode to list.
+    if (detail.sources.empty())
+        return;
+    const std::vector<Episode>& list = detail.sources.front().episodes;
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int row = episodes.addRow(named ? list[i].name : intToText(static_cast<int>(i + 1)));
+        episodes.setCell(row, addressColumn, list[i].url);
+    }
+}
+
+} // namespace
+
+std::string playAddress(const std::string& address) { return sharedState().parsePrefix + address; }
+
+void openTitle(ui::Control& tile)
+{
+    SharedState& state = sharedState();
+    const int n = textToInt(tile.properties().tag);
+    // A tile past the entries of the list shown (a shorter list than the last) opens nothing.
+    if (n < 1 || n > static_cast<int>(state.listItems.size()))
+        return;
+    state.catalogue.loadDetail(state.currentCategory, state.listItems[n - 1].detailUrl, state.currentDetail);
+    const TitleDetail& detail = state.currentDetail;
+    control("简介").setText("    简介：" + detail.synopsis);
+    control("海报").setDecodedPicture(fetchPostersTogether({detail.posterUrl}).front());
+
+    ui::Control& sources = control("组合框1");
+    ui::Control& episodes = control("超级列表框_列表");
+    episodes.clearRows();
+    sources.clearItems();
+    if (state.currentCategory == "dianying")
+        listSources(sources, detail);
+    else
+        listEpisodes(sources, episodes, detail, state.currentCategory == "zongyi");
+
+    control("超文本浏览框1").navigate(playAddress(detail.playUrl));
+    sources.setSelection(0);
+    control("高级选择夹1").setCurrentPage(playerPage);
+}
+
+void selectSource()
+{
+    const TitleDetail& detail = sharedState().currentDetail;
+    ui::Control& episodes = control("超级列表框_列表");
+    episodes.clearRows();
+    const int row = episodes.addRow("1");
+    const int k = control("组合框1").properties().selection + 1;
+    // A source without an episode leaves the row without an address.
+    if (k >= 1 && k <= static_cast<int>(detail.sources.size()) && !detail.sources[k - 1].episodes.empty())
+        episodes.setCell(row, addressColumn, detail.sources[k - 1].episodes.front().url);
+    control("超文本浏览框1").navigate(playAddress(episodes.cell(0, addressColumn)));
+}
+
+void playSelectedEpisode()
+{
+    ui::Control& episodes = control("超级列表框_列表");
+    const int row = episodes.properties().selectedRow;
+    // No row selected reads as an empty address: the browser gets the prefix alone.
+    const std::string address = row >= 0 ? episodes.cell(row, addressColumn) : std::string();
+    control("超文本浏览框1").navigate(playAddress(address));
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace ui {
 class Control;
 }
@@ -8,3 +10,6 @@ class Control;
 void openTitle(ui::Control& tile);
 void selectSource();
 void playSelectedEpisode();
+
+// The parse service's address for a video page: the prefix, then the address as it is.
+std::string playAddress(const std::string& address);

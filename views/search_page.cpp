@@ -1,16 +1,122 @@
 #include "views/search_page.h"
 
-// FIXME: the search page (suggestion list, result grid) is not built yet. The form binds these
-// handlers already; until the page lands they leave everything as it is.
+#include <algorithm>
 
-void buildSearchGrid() {}
+#include "catalogue/suggestions.h"
+#include "platform/ui/window.h"
+#include "views/poster_pictures.h"
+#include "views/shared_state.h"
 
-void refreshSuggestions() {}
+namespace {
 
-void searchKeyPressed(int) {}
+constexpr int searchRows = 3;
+constexpr int searchColumns = 8;
+constexpr int tileGap = 20;    // between two columns, added to the template's width
+constexpr int rowGap = 30;
+constexpr int captionGap = 10; // between a later row's picture and its caption
+constexpr int searchPage = 2;
 
-void chooseSuggestion() {}
+ui::Control& control(const char* name) { return mainWindow().control(name); }
 
-void scrollSuggestions(int) {}
+ui::Control* controlOf(ui::Handle handle) { return mainWindow().find(handle); }
 
-void runSearch() {}
+void hideResultTiles()
+{
+    const SharedState& state = sharedState();
+    for (std::size_t j = 0; j < searchTileCount; ++j) {
+        if (ui::Control* tile = controlOf(state.searchTiles[j]))
+            tile->setVisible(false);
+        if (ui::Control* label = controlOf(state.searchLabels[j]))
+            label->setVisible(false);
+    }
+}
+
+} // namespace
+
+void buildSearchGrid()
+{
+    ui::Window& window = mainWindow();
+    SharedState& state = sharedState();
+    ui::Control& picture = window.control("图片_搜索");
+    ui::Control& label = window.control("标签_搜索");
+    for (int r = 1; r <= searchRows; ++r) {
+        for (int c = 1; c <= searchColumns; ++c) {
+            const std::size_t j = static_cast<std::size_t>((r - 1) * searchColumns + c);
+            const ui::ControlProperties& t = picture.properties();
+            ui::Control& tile = window.clone(picture);
+            tile.setTop(t.top);
+            tile.setLeft(t.left + (t.width + tileGap) * (c - 1));
+            state.searchTiles[j - 1] = tile.handle();
+
+            const ui::ControlProperties& l = label.properties();
+            ui::Control& caption = window.clone(label);
+            caption.setLeft(l.left + (c - 1) * (l.width + tileGap));
+            caption.setTop(l.top);
+            state.searchLabels[j - 1] = caption.handle();
+        }
+        picture.setTop(picture.properties().top + picture.properties().height + label.properties().height + rowGap);
+        label.setTop(picture.properties().top + picture.properties().height + captionGap);
+    }
+}
+
+void refreshSuggestions()
+{
+    const std::string text = control("编辑框_搜索").properties().text;
+    // Deleting the last character leaves the list as it is.
+    if (text.empty())
+        return;
+    std::vector<std::string> suggestions;
+    fetchSuggestions(text, suggestions);
+    ui::Control& list = control("列表框1");
+    list.setVisible(true);
+    list.setItems(suggestions);
+}
+
+void chooseSuggestion()
+{
+    ui::Control& list = control("列表框1");
+    const ui::ControlProperties& p = list.properties();
+    const std::string chosen =
+        p.selection >= 0 && p.selection < static_cast<int>(p.items.size()) ? p.items[p.selection] : std::string();
+    // Setting the text asks for suggestions for the chosen text, as typing would.
+    control("编辑框_搜索").setText(chosen);
+    list.setVisible(false);
+}
+
+void scrollSuggestions(int notches)
+{
+    ui::Control& list = control("列表框1");
+    // The list clamps: past the last item it keeps the last, below the first it selects nothing.
+    list.setSelection(list.properties().selection + notches);
+}
+
+void searchKeyPressed(int key)
+{
+    if (key == ui::KeyEnter)
+        control("列表框1").setVisible(false);
+}
+
+void runSearch()
+{
+    SharedState& state = sharedState();
+    const std::string keyword = control("编辑框_搜索").properties().text;
+    state.catalogue.searchTitles(keyword, state.searchResults);
+    hideResultTiles();
+    // Results past the 24th have no tile.
+    const std::size_t count = std::min(state.searchResults.size(), searchTileCount);
+    std::vector<std::string> posterUrls;
+    for (std::size_t j = 0; j < count; ++j)
+        posterUrls.push_back(state.searchResults[j].posterUrl);
+    const std::vector<PosterPicture> posters = fetchPostersTogether(posterUrls);
+    for (std::size_t j = 0; j < count; ++j) {
+        ui::Control* tile = controlOf(state.searchTiles[j]);
+        ui::Control* label = controlOf(state.searchLabels[j]);
+        if (tile == nullptr || label == nullptr)
+            continue;
+        tile->setDecodedPicture(posters[j]);
+        label->setCaption(state.searchResults[j].title);
+        tile->setVisible(true);
+        label->setVisible(true);
+    }
+    control("高级选择夹1").setCurrentPage(searchPage);
+}

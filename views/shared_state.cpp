@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/ui/window.h"
+
 namespace {
 SharedState* installedState = nullptr;
 ui::Window* installedWindow = nullptr;
@@ -26,3 +28,5 @@ ui::Window& mainWindow()
 }
 
 void setMainWindow(ui::Window* window) { installedWindow = window; }
+
+bool hasMainWindow() { return installedWindow != nullptr && !installedWindow->destroyed(); }

@@ -63,3 +63,6 @@ void installSharedState(SharedState* state);
 // The main window, while it exists; handlers reach the form's controls through it.
 ui::Window& mainWindow();
 void setMainWindow(ui::Window* window);
+// True while the main window exists and has not been destroyed; results that workers post later
+// find it gone and are dropped.
+bool hasMainWindow();

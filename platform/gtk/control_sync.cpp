@@ -198,7 +198,9 @@ void syncProperty(ControlWidget& cw, Property property)
     case Property::Caption: syncCaption(cw); break;
     case Property::Text: syncText(cw); break;
     case Property::Picture:
-        if (cw.picture)
+        if (cw.picture && p.decodedPicture)
+            cw.picture->show(*p.decodedPicture);
+        else if (cw.picture)
             cw.picture->set(p.picture);
         break;
     case Property::Colors:

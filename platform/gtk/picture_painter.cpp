@@ -100,10 +100,11 @@ void PicturePainter::clear()
     current_ = 0;
 }
 
-void PicturePainter::set(const Bytes& bytes)
+void PicturePainter::set(const Bytes& bytes) { show(decodePicture(bytes)); }
+
+void PicturePainter::show(const Picture& picture)
 {
     clear();
-    Picture picture = decodePicture(bytes);
     for (const PictureFrame& frame : picture.frames) {
         if (!wellFormed(frame))
             continue;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/picture/picture.h"
 
 namespace ui::gtkview {
 
@@ -19,6 +20,8 @@ public:
 
     // Decodes the bytes; bytes that do not decode show no picture.
     void set(const Bytes& bytes);
+    // Shows a picture decoded elsewhere; only its pixels are converted for drawing.
+    void show(const Picture& picture);
     bool empty() const { return frames_.empty(); }
     // Paints the current frame stretched to width x height at the origin.
     void paint(cairo_t* cr, int width, int height) const;

@@ -95,6 +95,14 @@ void Control::setText(const std::string& text)
 void Control::setPicture(const Bytes& picture)
 {
     properties_.picture = picture;
+    properties_.decodedPicture.reset();
+    changed(Property::Picture);
+}
+
+void Control::setDecodedPicture(std::shared_ptr<const Picture> picture)
+{
+    properties_.picture.clear();
+    properties_.decodedPicture = std::move(picture);
     changed(Property::Picture);
 }
 

@@ -73,6 +73,8 @@ public:
     // the program), unless the text is unchanged.
     void setText(const std::string& text);
     void setPicture(const Bytes& picture);
+    // Shows pixels that were decoded elsewhere; an empty picture or nullptr shows none.
+    void setDecodedPicture(std::shared_ptr<const Picture> picture);
     void setTextColor(std::optional<Color> color);
     void setBackColor(std::optional<Color> color);
     void setFont(const Font& font);

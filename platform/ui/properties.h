@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/bytes.h"
+
+struct Picture; // pixels, from platform/picture
 
 namespace ui {
 
@@ -66,6 +69,9 @@ struct ControlProperties {
     std::string caption;                // labels, hyperlink labels, buttons
     std::string text;                   // edit boxes
     Bytes picture;                      // picture boxes: encoded image bytes, stretched
+    // Picture boxes: a picture already decoded (off the user-interface thread), shown as it is
+    // instead of `picture`. At most one of the two is set.
+    std::shared_ptr<const Picture> decodedPicture;
     std::optional<Color> textColor;
     std::optional<Color> backColor;     // unset: transparent / the toolkit's default
     Font font;

@@ -1,8 +1,8 @@
 #include "platform/ui/toolkit.h"
 
-#include <thread>  // std::chrono durations and clocks without <chrono>
 #include <stdexcept>
-#include <thread>
+#include <system_error>
+#include <thread> // also std::chrono durations and clocks, without <chrono>
 
 namespace ui {
 
@@ -12,7 +12,11 @@ Toolkit* current = nullptr;
 
 void Toolkit::startThread(std::function<void(int)> body, int argument)
 {
-    std::thread(std::move(body), argument).detach();
+    try {
+        std::thread(std::move(body), argument).detach();
+    } catch (const std::system_error&) {
+        // The system has no thread to give: that worker's job is left undone.
+    }
 }
 
 void Toolkit::sleepMilliseconds(int milliseconds)

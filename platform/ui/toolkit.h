@@ -32,7 +32,8 @@ public:
     // Runs the message loop until the window has been destroyed.
     virtual void runMessageLoop(Window& window) = 0;
 
-    // A detached worker thread running `body` with one integer argument.
+    // A detached worker thread running `body` with one integer argument. When the system has no
+    // thread to give, the job is dropped.
     virtual void startThread(std::function<void(int)> body, int argument);
     virtual void sleepMilliseconds(int milliseconds);
 };

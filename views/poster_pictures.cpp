@@ -1,0 +1,28 @@
+#include "views/poster_pictures.h"
+
+#include <system_error>
+#include <thread>
+
+#include "platform/inet/plain_fetch.h"
+
+PosterPicture fetchPoster(const std::string& url)
+{
+    return std::make_shared<const Picture>(decodePicture(fetchUrlBytes(url)));
+}
+
+std::vector<PosterPicture> fetchPostersTogether(const std::vector<std::string>& urls)
+{
+    std::vector<PosterPicture> pictures(urls.size());
+    std::vector<std::thread> fetches;
+    fetches.reserve(urls.size());
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        try {
+            fetches.emplace_back([&pictures, &urls, i] { pictures[i] = fetchPoster(urls[i]); });
+        } catch (const std::system_error&) {
+            pictures[i] = fetchPoster(urls[i]); // no thread to be had: fetch this one here
+        }
+    }
+    for (std::thread& fetch : fetches)
+        fetch.join();
+    return pictures;
+}
