@@ -28,6 +28,49 @@ void FakeWeb::setUnreachable(bool unreachable)
     unreachable_ = unreachable;
 }
 
+void FakeWeb::hold(const std::string& url)
+{
+    std::lock_guard lock(mutex_);
+    held_.insert(keyOf(url));
+}
+
+void FakeWeb::release(const std::string& url)
+{
+    {
+        std::lock_guard lock(mutex_);
+        held_.erase(keyOf(url));
+    }
+    gateChanged_.notify_all();
+}
+
+void FakeWeb::gatherPlainFetches(int count, int milliseconds)
+{
+    std::lock_guard lock(mutex_);
+    gatherCount_ = count;
+    gatherMilliseconds_ = milliseconds;
+    peakInFlight_ = 0;
+}
+
+int FakeWeb::peakInFlight() const
+{
+    std::lock_guard lock(mutex_);
+    return peakInFlight_;
+}
+
+void FakeWeb::waitAtGates(const std::string& key)
+{
+    std::unique_lock lock(mutex_);
+    gateChanged_.wait(lock, [&] { return !held_.contains(key); });
+    if (gatherCount_ <= 0)
+        return;
+    ++inFlight_;
+    peakInFlight_ = std::max(peakInFlight_, inFlight_);
+    gateChanged_.notify_all();
+    gateChanged_.wait_for(lock, std::chrono::milliseconds(gatherMilliseconds_),
+                          [&] { return peakInFlight_ >= gatherCount_; });
+    --inFlight_;
+}
+
 std::vector<FakeWeb::Request> FakeWeb::requests() const
 {
     std::lock_guard lock(mutex_);
@@ -123,6 +166,7 @@ bool FakeWeb::httpSendRequest(inet::Handle request, const std::string& headers, 
 inet::Handle FakeWeb::internetOpenUrl(inet::Handle internet, const std::string& url, const std::string& headers,
                                       std::uint32_t flags)
 {
+    waitAtGates(keyOf(url));
     std::lock_guard lock(mutex_);
     if (unreachable_ || !handles_.contains(internet))
         return 0;

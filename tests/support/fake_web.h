@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,6 +39,15 @@ public:
     void serve(const std::string& url, const std::string& body, const std::string& rawHeaders = "HTTP/1.1 200 OK\r\n\r\n");
     // Makes every request fail at the connection (as when nothing listens).
     void setUnreachable(bool unreachable);
+
+    // Plain fetches (internetOpenUrl) of a held URL wait until it is released, as a stalled server
+    // would keep them.
+    void hold(const std::string& url);
+    void release(const std::string& url);
+    // Makes every plain fetch wait until `count` of them wait together, or `milliseconds` have
+    // passed; peakInFlight() then tells how many ever waited at once.
+    void gatherPlainFetches(int count, int milliseconds);
+    int peakInFlight() const;
 
     std::vector<Request> requests() const;
     // The URLs requested, rebuilt as "host:port path".
@@ -75,6 +86,7 @@ private:
     };
 
     inet::Handle newHandle(OpenHandle handle);
+    void waitAtGates(const std::string& key);
     void answer(OpenHandle& handle, const std::string& key);
 
     mutable std::mutex mutex_;
@@ -83,4 +95,10 @@ private:
     inet::Handle nextHandle_ = 1;
     std::vector<Request> requests_;
     bool unreachable_ = false;
+    std::condition_variable gateChanged_;
+    std::set<std::string> held_;
+    int gatherCount_ = 0;
+    int gatherMilliseconds_ = 0;
+    int inFlight_ = 0;
+    int peakInFlight_ = 0;
 };

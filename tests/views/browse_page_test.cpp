@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "views/shared_state.h"
+#include "views/views_fixture.h"
+
+namespace views_test {
+namespace {
+
+using ListRequest = std::pair<std::string, int>;
+
+class BrowsePage : public ViewsTest {
+protected:
+    void SetUp() override
+    {
+        ViewsTest::SetUp();
+        serveCategory("dianying", 24);
+    }
+
+    // The picture of tile n was decoded from the poster of entry n of page p: n wide, p + 1 high.
+    bool tileShowsPoster(int n, int page)
+    {
+        const auto& picture = browseTile(n).properties().decodedPicture;
+        return picture && picture->width() == n && picture->height() == page + 1;
+    }
+
+    void jumpTo(const std::string& text)
+    {
+        control("编辑框_跳页").setText(text);
+        press("超级链接框7");
+    }
+};
+
+TEST_F(BrowsePage, TheGridHasThirtyVisibleTilesInThreeRowsOfTenEachTaggedWithItsNumber)
+{
+    open();
+    const int pictureLefts[] = {13, 138, 263, 388, 513, 638, 763, 888, 1013, 1138};
+    const int labelLefts[] = {9, 134, 259, 384, 509, 634, 759, 884, 1009, 1134};
+    const int pictureTops[] = {27, 197, 367};
+    const int labelTops[] = {167, 335, 505};
+    for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 10; ++c) {
+            const int n = (r - 1) * 10 + c;
+            SCOPED_TRACE("tile " + std::to_string(n));
+            const ui::ControlProperties& tile = browseTile(n).properties();
+            const ui::ControlProperties& label = browseLabel(n).properties();
+            EXPECT_EQ(tile.left, pictureLefts[c - 1]);
+            EXPECT_EQ(tile.top, pictureTops[r - 1]);
+            EXPECT_EQ(std::pair(tile.width, tile.height), std::pair(95, 128));
+            EXPECT_EQ(label.left, labelLefts[c - 1]);
+            EXPECT_EQ(label.top, labelTops[r - 1]);
+            EXPECT_EQ(tile.tag, std::to_string(n));
+            EXPECT_TRUE(label.tag.empty());
+            EXPECT_TRUE(tile.visible);
+            EXPECT_TRUE(label.visible);
+            EXPECT_EQ(browseTile(n).cloneTemplate(), &control("画板"));
+            EXPECT_EQ(browseLabel(n).cloneTemplate(), &control("标签_剧名"));
+        }
+    }
+    EXPECT_FALSE(control("画板").properties().visible);
+}
+
+TEST_F(BrowsePage, OpeningLoadsFilmsPageOneAndWorkersFillEveryTile)
+{
+    open();
+    EXPECT_EQ(catalogue.listRequests, (std::vector<ListRequest>{{"dianying", 1}}));
+    EXPECT_EQ(pageLabel(), "共有： 24页/当前：第1页");
+    EXPECT_EQ(currentTab(), 0);
+    std::vector<int> oneToThirty;
+    for (int n = 1; n <= 30; ++n)
+        oneToThirty.push_back(n);
+    EXPECT_EQ(toolkit.startedTiles(), oneToThirty);
+    EXPECT_EQ(toolkit.sleeps(), std::vector<int>(30, 10));
+
+    toolkit.finishWorkers();
+    for (int n = 1; n <= 30; ++n) {
+        SCOPED_TRACE("tile " + std::to_string(n));
+        EXPECT_TRUE(tileShowsPoster(n, 1));
+        EXPECT_EQ(browseLabel(n).properties().caption, titleOf("dianying", 1, n));
+        EXPECT_TRUE(browseTile(n).properties().picture.empty()) << "the UI thread got bytes to decode";
+    }
+}
+
+// One step of paging: what the user does, then the page text the label shows and the list page
+// loaded (none when the step must change nothing).
+struct PagingStep {
+    const char* action; // "next", "previous" or a jump with the page box's text
+    std::string labelPage;
+    std::optional<int> loadedPage;
+};
+
+struct PagingCase {
+    const char* name;
+    std::vector<PagingStep> steps;
+};
+
+class Paging : public BrowsePage, public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(Paging, LabelAndLoadedPageFollowEachStep)
+{
+    open();
+    toolkit.finishWorkers();
+    for (const PagingStep& step : GetParam().steps) {
+        SCOPED_TRACE(step.action);
+        const std::string before = pageLabel();
+        const std::size_t requests = catalogue.listRequests.size();
+        const std::string action = step.action;
+        if (action == "next")
+            press("超级链接框2");
+        else if (action == "previous")
+            press("超级链接框1");
+        else
+            jumpTo(action.substr(std::string("jump ").size()));
+        if (step.loadedPage) {
+            ASSERT_EQ(catalogue.listRequests.size(), requests + 1);
+            EXPECT_EQ(catalogue.listRequests.back(), ListRequest("dianying", *step.loadedPage));
+            EXPECT_EQ(sharedState().currentPage, *step.loadedPage);
+            EXPECT_EQ(pageLabel(), "共有： 24页/当前：第" + step.labelPage + "页");
+        } else {
+            EXPECT_EQ(catalogue.listRequests.size(), requests) << "no fetch expected";
+            EXPECT_EQ(pageLabel(), before);
+        }
+        EXPECT_EQ(currentTab(), 0);
+        toolkit.finishWorkers();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrowsePage, Paging,
+    ::testing::Values(
+        PagingCase{"PreviousOnPageOneDoesNothing", {{"previous", "", std::nullopt}}},
+        PagingCase{"NextNextPrevious", {{"next", "2", 2}, {"next", "3", 3}, {"previous", "2", 2}}},
+        PagingCase{"JumpToSevenThenNextAndPrevious", {{"jump 7", "7", 7}, {"next", "8", 8}, {"previous", "7", 7}}},
+        PagingCase{"EmptyBoxLoadsPageZero", {{"jump ", "", 0}, {"next", "1", 1}, {"previous", "", std::nullopt}}},
+        PagingCase{"MinusLoadsPageZero", {{"jump -", "-", 0}, {"previous", "", std::nullopt}, {"next", "1", 1}}},
+        PagingCase{"ThirtyIsLoadedUnchecked", {{"jump 30", "30", 30}, {"next", "", std::nullopt}, {"previous", "29", 29}}},
+        PagingCase{"NextOnPageTwentyFourDoesNothing", {{"jump 24", "24", 24}, {"next", "", std::nullopt}, {"previous", "23", 23}}}),
+    [](const ::testing::TestParamInfo<PagingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BrowsePage, ACategoryLinkLoadsItsPageOneAndShowsTheBrowsePageFromAnyPage)
+{
+    serveCategory("dianshi", 1);
+    open();
+    press("超级链接框2");
+    control("高级选择夹1").setCurrentPage(2);
+    press("超级链接框_电视剧");
+    EXPECT_EQ(catalogue.listRequests.back(), ListRequest("dianshi", 1));
+    EXPECT_EQ(sharedState().currentCategory, "dianshi");
+    EXPECT_EQ(sharedState().currentPage, 1);
+    EXPECT_EQ(pageLabel(), "共有： 24页/当前：第1页");
+    EXPECT_EQ(currentTab(), 0);
+    toolkit.finishWorkers();
+    EXPECT_EQ(browseLabel(30).properties().caption, titleOf("dianshi", 1, 30));
+
+    // The category already shown is loaded again.
+    press("超级链接框_电视剧");
+    EXPECT_EQ(catalogue.listRequests.back(), ListRequest("dianshi", 1));
+    EXPECT_EQ(catalogue.listRequests.size(), 4u);
+}
+
+TEST_F(BrowsePage, AFailedListFetchKeepsTheOldEntriesWhileTheLabelShowsTheNewPage)
+{
+    catalogue.lists.erase({"dianying", 2});
+    open();
+    toolkit.finishWorkers();
+    const std::vector<ListItem> pageOne = sharedState().listItems;
+    toolkit.forgetStarts();
+    web.serve(posterAddress("dianying", 1, 4), ""); // the poster host now answers with nothing
+
+    press("超级链接框2");
+    EXPECT_EQ(pageLabel(), "共有： 24页/当前：第2页");
+    EXPECT_EQ(sharedState().listItems.size(), pageOne.size());
+    EXPECT_EQ(sharedState().listItems.front().title, pageOne.front().title);
+    // The workers start again for the old entries and load their posters anew.
+    EXPECT_EQ(toolkit.startedTiles().size(), 30u);
+    toolkit.finishWorkers();
+    EXPECT_TRUE(tileShowsPoster(3, 1));
+    const auto& failed = browseTile(4).properties().decodedPicture;
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->empty()) << "a failed poster removes the picture";
+    EXPECT_EQ(browseLabel(4).properties().caption, titleOf("dianying", 1, 4)) << "the title is still written";
+}
+
+TEST_F(BrowsePage, AShorterListLeavesTheTilesPastItsEndAsTheyWere)
+{
+    serveCategory("dongman", 1, 20);
+    open();
+    toolkit.finishWorkers();
+    toolkit.forgetStarts();
+    press("超级链接框_动漫");
+    EXPECT_EQ(toolkit.startedTiles().size(), 20u);
+    toolkit.finishWorkers();
+    EXPECT_EQ(browseLabel(20).properties().caption, titleOf("dongman", 1, 20));
+    for (int n = 21; n <= 30; ++n) {
+        EXPECT_EQ(browseLabel(n).properties().caption, titleOf("dianying", 1, n));
+        EXPECT_TRUE(tileShowsPoster(n, 1));
+        EXPECT_TRUE(browseTile(n).properties().visible);
+    }
+
+    // A page with no entries starts no worker and changes no tile.
+    catalogue.lists[{"zongyi", 1}] = {};
+    toolkit.forgetStarts();
+    press("超级链接框_综艺");
+    EXPECT_TRUE(toolkit.startedTiles().empty());
+    toolkit.finishWorkers();
+    EXPECT_EQ(browseLabel(1).properties().caption, titleOf("dongman", 1, 1));
+}
+
+TEST_F(BrowsePage, EntriesPastTheThirtiethGetNoWorker)
+{
+    serveCategory("zongyi", 1, 45);
+    open();
+    toolkit.forgetStarts();
+    press("超级链接框_综艺");
+    EXPECT_EQ(sharedState().listItems.size(), 45u);
+    const std::vector<int> started = toolkit.startedTiles();
+    ASSERT_EQ(started.size(), 30u);
+    EXPECT_EQ(started.back(), 30);
+    toolkit.finishWorkers();
+    EXPECT_EQ(browseLabel(30).properties().caption, titleOf("zongyi", 1, 30));
+}
+
+TEST_F(BrowsePage, APosterFromAnOlderLoadNeverOverwritesATileOfTheNewerList)
+{
+    const std::string slowPoster = posterAddress("dianying", 1, 1);
+    web.hold(slowPoster);
+    open();
+    press("超级链接框2");
+    // Everything of page 2 arrives while page 1's first poster still hangs.
+    ASSERT_TRUE(toolkit.drainUntil([&] {
+        for (int n = 1; n <= 30; ++n)
+            if (browseLabel(n).properties().caption != titleOf("dianying", 2, n))
+                return false;
+        return true;
+    }));
+    web.release(slowPoster);
+    toolkit.finishWorkers();
+    EXPECT_EQ(browseLabel(1).properties().caption, titleOf("dianying", 2, 1));
+    EXPECT_TRUE(tileShowsPoster(1, 2));
+}
+
+TEST_F(BrowsePage, APosterThatArrivesAfterTheWindowIsGoneIsDropped)
+{
+    const std::string slowPoster = posterAddress("dianying", 1, 7);
+    web.hold(slowPoster);
+    open();
+    window->destroy();
+    web.release(slowPoster);
+    toolkit.finishWorkers(); // runs what the workers posted: each finds the window gone
+    for (int n = 1; n <= 30; ++n) {
+        EXPECT_EQ(browseLabel(n).properties().caption, "暂无");
+        EXPECT_FALSE(browseTile(n).properties().decodedPicture);
+    }
+}
+
+} // namespace
+} // namespace views_test
