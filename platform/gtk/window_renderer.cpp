@@ -250,10 +250,14 @@ void WindowRenderer::applyState()
 {
     GtkWindow* window = GTK_WINDOW(gtkWindow_);
     switch (model_.properties().state) {
-    case WindowState::Normal:
+    case WindowState::Normal: {
+        GdkWindow* gdkWindow = gtk_widget_get_window(gtkWindow_);
+        if (gdkWindow != nullptr && (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_MAXIMIZED) != 0)
+            boundsAfterUnmaximize_ = true;
         gtk_window_deiconify(window);
         gtk_window_unmaximize(window);
         break;
+    }
     case WindowState::Minimized: gtk_window_iconify(window); break;
     case WindowState::Maximized:
         gtk_window_deiconify(window);
@@ -388,6 +392,12 @@ gboolean WindowRenderer::stateChanged(GtkWidget*, GdkEventWindowState* event, gp
     const int watched = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED;
     if (!renderer->closing_ && (event->changed_mask & watched) != 0)
         renderer->reportState(event->new_window_state);
+    const bool unmaximized = (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0 &&
+                             (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) == 0;
+    if (!renderer->closing_ && unmaximized && renderer->boundsAfterUnmaximize_) {
+        renderer->boundsAfterUnmaximize_ = false;
+        renderer->applyBounds();
+    }
     return FALSE;
 }
 

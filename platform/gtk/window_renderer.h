@@ -79,6 +79,9 @@ private:
     std::map<const Control*, std::unique_ptr<ControlWidget>> widgets_;
     BoundsRequest request_;
     Insets insets_;
+    // The program took the window out of the maximized state: once the window manager has done so,
+    // the model's size is asked for again, as the manager restores the size from before the maximize.
+    bool boundsAfterUnmaximize_ = false;
     bool closing_ = false;
     bool gtkWindowGone_ = false;
 };

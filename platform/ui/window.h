@@ -74,6 +74,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     int id() const { return id_; }
+    // Expires when this object is gone: a task posted for later keeps it to find out.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
     const WindowProperties& properties() const { return properties_; }
 
     // Creates a control. `container` null means directly on the window. A new control lies below
@@ -163,6 +165,7 @@ private:
     Control* eventSender_ = nullptr;
     WindowObserver* observer_ = nullptr;
     bool destroyed_ = false;
+    std::shared_ptr<const void> lifetime_ = std::make_shared<const int>(0);
 };
 
 } // namespace ui

@@ -27,6 +27,7 @@ public:
         post([this, &window] {
             shownWhenLoopRan = window.properties().visible;
             window.events.onDestroyed = [this](ui::Window&) { stateAliveAtDestruction = hasSharedState(); };
+            scriptAnswers({true}); // OK to the exit question that Esc asks
             window.userPressEscape();
         });
     }
