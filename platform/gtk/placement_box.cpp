@@ -1,5 +1,9 @@
 #include "platform/gtk/placement_box.h"
 
+#include <algorithm>
+#include <climits>
+#include <map>
+
 namespace ui::gtkview {
 
 namespace {
@@ -12,6 +16,9 @@ struct PlacementRect {
 };
 
 const char* const rectKey = "zorvane-placement";
+const char* const paintOrderKey = "zorvane-paint-order";
+
+using PaintOrder = std::map<GtkWidget*, int>; // child to rank, 0 topmost
 
 struct ZvPlacementBox {
     GtkFixed parent;
@@ -57,9 +64,33 @@ void allocate(GtkWidget* widget, GtkAllocation* allocation)
     gtk_container_forall(GTK_CONTAINER(widget), allocateChild, &origin);
 }
 
+void collectChild(GtkWidget* child, gpointer children)
+{
+    static_cast<std::vector<GtkWidget*>*>(children)->push_back(child);
+}
+
+// Paints the children bottom-most first, so that a control above another covers it.
+gboolean paintInOrder(GtkWidget* widget, cairo_t* cr)
+{
+    std::vector<GtkWidget*> children;
+    gtk_container_forall(GTK_CONTAINER(widget), collectChild, &children);
+    if (const auto* order = static_cast<const PaintOrder*>(g_object_get_data(G_OBJECT(widget), paintOrderKey))) {
+        auto depth = [order](GtkWidget* child) {
+            auto found = order->find(child);
+            return found == order->end() ? INT_MAX : found->second;
+        };
+        std::stable_sort(children.begin(), children.end(),
+                         [&](GtkWidget* a, GtkWidget* b) { return depth(a) > depth(b); });
+    }
+    for (GtkWidget* child : children)
+        gtk_container_propagate_draw(GTK_CONTAINER(widget), child, cr);
+    return FALSE;
+}
+
 void zv_placement_box_class_init(ZvPlacementBoxClass* klass)
 {
     GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+    widget->draw = paintInOrder;
     widget->get_preferred_width = preferredNothing;
     widget->get_preferred_height = preferredNothing;
     widget->size_allocate = allocate;
@@ -74,6 +105,15 @@ GtkWidget* newPlacementBox(bool ownWindow)
     auto* box = GTK_WIDGET(g_object_new(zv_placement_box_get_type(), nullptr));
     gtk_widget_set_has_window(box, ownWindow);
     return box;
+}
+
+void setPaintOrder(GtkWidget* box, const std::vector<GtkWidget*>& topmostFirst)
+{
+    auto* order = new PaintOrder;
+    for (GtkWidget* child : topmostFirst)
+        order->emplace(child, static_cast<int>(order->size()));
+    g_object_set_data_full(G_OBJECT(box), paintOrderKey, order, [](gpointer p) { delete static_cast<PaintOrder*>(p); });
+    gtk_widget_queue_draw(box);
 }
 
 void placeChild(GtkWidget* box, GtkWidget* child, int left, int top, int width, int height)

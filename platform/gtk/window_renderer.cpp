@@ -105,15 +105,22 @@ void WindowRenderer::place(ControlWidget& widget)
 void WindowRenderer::restack(const Control* container)
 {
     GtkWidget* box = boxOf(container);
-    if (box == nullptr || !gtk_widget_get_realized(box))
+    if (box == nullptr)
         return;
     // GDK lists child windows topmost first, as the model lists controls.
     std::map<GtkWidget*, int> rank;
+    std::vector<GtkWidget*> topmostFirst;
     const std::vector<Control*>& stack = container != nullptr ? container->children() : model_.topLevel();
     for (const Control* control : stack) {
-        if (ControlWidget* widget = widgetOf(*control))
+        if (ControlWidget* widget = widgetOf(*control)) {
             rank.emplace(widget->outer, static_cast<int>(rank.size()));
+            topmostFirst.push_back(widget->outer);
+        }
     }
+    // Painting follows the box's own order; the windows' stacking decides who gets the pointer.
+    setPaintOrder(box, topmostFirst);
+    if (!gtk_widget_get_realized(box))
+        return;
     std::vector<std::pair<int, GdkWindow*>> windows; // model rank and window, in GDK's order
     for (GList* item = gdk_window_peek_children(gtk_widget_get_window(box)); item != nullptr; item = item->next) {
         gpointer owner = nullptr;
