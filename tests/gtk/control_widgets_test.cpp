@@ -299,3 +299,30 @@ TEST_F(ControlsOnScreen, HyperlinksUnderlineUnderThePointer)
 }
 
 } // namespace
+
+namespace {
+
+// A control that the form lists above another covers it where they overlap, whatever order their
+// widgets were made in: the synopsis lies over the bottom of the poster, and the suggestion list
+// drops down over the tab control's page.
+TEST_F(ControlsOnScreen, AControlAboveAnotherCoversItWhereTheyOverlap)
+{
+    ui::Control& poster = add(ui::ControlKind::PictureBox, "海报", playerPage, 825, 8, 216, 200);
+    poster.setPicture(solidPng(2, 2, 0xFF0000));
+    tab->setCurrentPage(1);
+    ASSERT_TRUE(settleUntil([&] { return shown(*synopsis) && shown(poster); }));
+    int x = 0;
+    int y = 0;
+    // The poster's spot under where the suggestion list drops down (the list starts 118 to the
+    // right of the poster's left and 12 above its top).
+    screenPointOf(poster, 118 + 50, 50 - 12, x, y);
+    ASSERT_TRUE(settleUntil([&] { return screenPixel(x, y) == 0xFF0000; })) << "the poster is seen where nothing covers it";
+    suggestions->setVisible(true);
+    ASSERT_TRUE(settleUntil([&] { return mapped(*suggestions); }));
+    EXPECT_TRUE(settleUntil([&] { return screenPixel(x, y) != 0xFF0000; })) << "the suggestion list covers the page";
+    EXPECT_EQ(suggestions, window.controlAt(993 + 50, 61 + 50));
+    screenPointOf(poster, 100, 190, x, y); // the synopsis starts 168 below the poster's top
+    EXPECT_TRUE(settleUntil([&] { return screenPixel(x, y) != 0xFF0000; })) << "the synopsis covers the poster";
+}
+
+} // namespace
