@@ -136,11 +136,20 @@ bool CatalogueService::bind()
 {
     // The server library binds with SO_REUSEPORT, which would let this service share the port
     // with another listener instead of failing; so look for a listener first.
+    server_.set_socket_options([this](socket_t socket) {
+        httplib::default_socket_options(socket);
+        listeningSocket_ = socket;
+    });
     if (someoneListens(options_.port) || !server_.bind_to_port("127.0.0.1", options_.port)) {
         std::cerr << "zorvane-catalogue: cannot listen on 127.0.0.1:" << options_.port
                   << " (is another program using the port?)\n";
         return false;
     }
+    // The server library queues only 5 connections that wait to be accepted. A search page's 24
+    // posters are asked for at once; the kernel would drop the rest, and their clients would try
+    // again only after a second. Listening again on the bound socket makes the queue longer.
+    if (listeningSocket_ >= 0)
+        ::listen(listeningSocket_, 128);
     return true;
 }
 

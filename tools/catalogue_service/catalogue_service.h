@@ -48,6 +48,7 @@ private:
     std::string sampleVideo_;
     std::unique_ptr<RequestLog> log_;
     httplib::Server server_;
+    int listeningSocket_ = -1;
 
     std::mutex posterMutex_;
     std::map<std::string, std::string> posterCache_;
