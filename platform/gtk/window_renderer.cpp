@@ -14,7 +14,8 @@ namespace {
 
 // A move or resize asked of the window manager is answered by configure events; until one matches
 // the request (or this long has passed) the in-between sizes are not reported back to the model.
-constexpr gint64 requestPatienceMicroseconds = 500000;
+// A window manager that frames the window anew can take a while on a busy machine.
+constexpr gint64 requestPatienceMicroseconds = 2000000;
 
 } // namespace
 
@@ -371,7 +372,8 @@ void WindowRenderer::reportConfigure()
                         frame.y + frame.height - (clientY + clientHeight)};
     const bool newFrame = insets.left != insets_.left || insets.top != insets_.top || insets.right != insets_.right ||
                           insets.bottom != insets_.bottom;
-    if (newFrame && request_.pending) {
+    const bool recentRequest = g_get_monotonic_time() - request_.since < requestPatienceMicroseconds;
+    if (newFrame && (request_.pending || recentRequest)) {
         // The window manager framed (or unframed) the window after the request: ask again for the
         // outer size the program wants, now that the frame's thickness is known.
         insets_ = insets;
