@@ -4,9 +4,11 @@
 set -euo pipefail
 build=${1:?build directory}
 here=$(cd "$(dirname "$0")" && pwd)
-if [[ -z ${DISPLAY:-} ]]; then
-  exec "$here/../support/with_xvfb.sh" dbus-run-session -- bash "$0" "$@"
-fi
+# The program's endpoints are 127.0.0.1:8470: it runs on a network of its own, and so do its X server
+# and its buses (their abstract sockets belong to a network namespace).
+[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
+  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
+[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" dbus-run-session -- bash "$0" "$@"
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 bus=$!

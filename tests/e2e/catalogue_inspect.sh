@@ -4,11 +4,13 @@
 # and clean stop.
 #
 # The inspector's endpoints are compiled in (127.0.0.1:8470 by default), so this test starts its
-# own service on that port. When the port is taken it cannot run and fails saying so. Tests that
-# need the port take the lock /tmp/zorvane-port-8470.lock, so they run one after the other.
+# own service on that port, in a network namespace of its own (tests/support/in_private_net.sh):
+# a demo service or another test holding the port outside does not disturb it.
 set -u
 
 build=${1:?usage: catalogue_inspect.sh BUILD_DIR}
+[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
+  exec "$(dirname "$0")/../support/in_private_net.sh" bash "$0" "$@"
 service=$build/tools/catalogue_service/zorvane-catalogue
 inspect=$build/tools/inspect/zorvane-inspect
 port=8470
@@ -30,21 +32,10 @@ pass() {
 grep -q "127.0.0.1:$port" "$build/generated/endpoints.h" 2>/dev/null ||
   fail "this build's endpoints do not point at 127.0.0.1:$port (see $build/generated/endpoints.h)"
 
-exec 9>"/tmp/zorvane-port-$port.lock"
-flock -w 300 9 || fail "another test has held port $port for 5 minutes"
-
-port_taken() {
-  python3 -c "import socket,sys; s=socket.socket(); s.settimeout(1); sys.exit(0 if s.connect_ex(('127.0.0.1', $port)) == 0 else 1)"
-}
-if port_taken; then
-  holder=$(ss -ltnpH "sport = :$port" 2>/dev/null | grep -o 'users:.*' | head -n 1)
-  if curl -s -m 2 -D - -o /dev/null "$base/" | grep -qi '^Server: zorvane-catalogue'; then
-    fail "a zorvane-catalogue already listens on 127.0.0.1:$port ${holder}. This test needs its own" \
-      "instance there (with a request log and fault modes) because the inspector's endpoints are" \
-      "compiled in. Stop that service and run the test again."
-  fi
-  fail "port $port is taken by another program ${holder:-(unknown)}. The inspector's endpoints are" \
-    "compiled in as 127.0.0.1:$port, so this test cannot run until that program has let go of the port."
+# Nothing else runs in this namespace, so the port is free unless the namespace is not private.
+if python3 -c "import socket,sys; s=socket.socket(); s.settimeout(1); sys.exit(s.connect_ex(('127.0.0.1', $port)) != 0)"; then
+  fail "something already listens on 127.0.0.1:$port inside this test's own network namespace:" \
+    "$(ss -ltnpH "sport = :$port" 2>/dev/null | head -n 1)"
 fi
 
 tmp=$(mktemp -d /tmp/zorvane-e2e.XXXXXX)

@@ -1,15 +1,38 @@
 #!/usr/bin/env bash
-# Runs a command under a private X server (1600 x 900). Xvfb picks a free display number itself
-# (-displayfd), so several of these can start at once; xvfb-run -a can race for the same number.
+# Runs a command under a private X server (1600 x 900), also when started in a network namespace of
+# its own (in_private_net.sh). The command sees the display also as ZORVANE_XVFB_DISPLAY, so a
+# script can tell that it already runs under a server of its own rather than on one it inherited.
+#
+# The display number is chosen here, not with Xvfb -displayfd: that option finds a free number by
+# binding the abstract socket @/tmp/.X11-unix/X<n>, and abstract sockets belong to a network
+# namespace, so servers in different namespaces would all take :0, and then share the socket path
+# /tmp/.X11-unix/X0 and what is named after the display (the accessibility bus socket, for one).
+# A server given its number takes the lock file /tmp/.X<n>-lock, which all namespaces see, and
+# gives up when another live server holds it: then the next number is tried.
 set -euo pipefail
-fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true; rm -f "$fdfile"' EXIT
-for _ in $(seq 200); do
-  [[ -s $fdfile ]] && break
-  sleep 0.05
+xvfb=
+trap '[[ -z $xvfb ]] || { kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; } || true' EXIT
+
+ready() { [[ -S /tmp/.X11-unix/X$1 && $(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null) == "$xvfb" ]]; }
+
+display=
+for number in $(seq 1 200); do
+  # A socket or a lock already there: a server of someone else's, or one that did not clean up.
+  [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
+  Xvfb ":$number" -screen 0 1600x900x24 -nolisten tcp 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 200); do
+    ready "$number" && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
+  done
+  if ready "$number"; then
+    display=:$number
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
 done
-display=$(tr -d '\n' <"$fdfile")
 [[ -n $display ]] || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$display" "$@"
+DISPLAY=$display ZORVANE_XVFB_DISPLAY=$display "$@"
