@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/gtk/model_calls.h"
@@ -12,6 +13,16 @@
 #include "platform/gtk/window_renderer.h"
 
 namespace ui {
+
+namespace {
+
+// The program's name at the session manager (and its GApplication's on the session bus).
+constexpr const char* applicationId = "org.zorvane.Zorvane";
+// Where the session manager's word to a registered client comes from.
+constexpr const char* sessionManagerName = "org.gnome.SessionManager";
+constexpr const char* sessionClientInterface = "org.gnome.SessionManager.ClientPrivate";
+
+} // namespace
 
 struct GtkToolkit::Impl {
     std::mutex mutex;
@@ -22,6 +33,15 @@ struct GtkToolkit::Impl {
     // Renderers of destroyed windows, kept until the toolkit goes: the model window they showed may
     // already be gone, and another window may take its address.
     std::vector<std::unique_ptr<gtkview::WindowRenderer>> retired;
+
+    // The desktop session: GtkApplication registers the program and raises query-end when the user
+    // logs off or shuts down; the manager's EndSession and CancelEndSession are watched here.
+    GtkApplication* application = nullptr;
+    GDBusConnection* bus = nullptr; // the application's session bus, or nullptr without one
+    std::vector<guint> subscriptions;
+    guint endSource = 0;  // the idle source that ends the windows with the session, while scheduled
+    guint inhibitor = 0;  // the cookie of a refusal held against the session's end, or 0
+    bool askingSession = false;
 
     // Runs on the main loop: takes every task posted so far and runs them in order.
     static gboolean drain(gpointer self)
@@ -49,11 +69,133 @@ struct GtkToolkit::Impl {
         if (loop != loops.end())
             g_main_loop_quit(loop->second);
     }
+
+    // The model windows shown now. A copy: asking or destroying one may retire its renderer.
+    std::vector<Window*> shownWindows() const
+    {
+        std::vector<Window*> windows;
+        for (const auto& [window, renderer] : renderers)
+            windows.push_back(&renderer->window());
+        return windows;
+    }
+
+    bool stillShown(Window* window) const { return renderers.find(window) != renderers.end(); }
+
+    void joinSession()
+    {
+        // Not unique: every run is a program of its own, as before.
+        application = gtk_application_new(applicationId, G_APPLICATION_NON_UNIQUE);
+        g_object_set(application, "register-session", TRUE, nullptr);
+        g_signal_connect(application, "query-end", G_CALLBACK(queryEnd), this);
+        GError* error = nullptr;
+        if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
+            g_warning("the program is not known to the desktop session: %s", error->message);
+            g_error_free(error);
+            return;
+        }
+        bus = g_application_get_dbus_connection(G_APPLICATION(application));
+        if (bus == nullptr)
+            return;
+        // GTK keeps the client's own path to itself; any client's will do, as the manager ends (or
+        // calls off the end of) the session for every client at once.
+        for (const char* signal : {"EndSession", "CancelEndSession"})
+            subscriptions.push_back(g_dbus_connection_signal_subscribe(bus, sessionManagerName, sessionClientInterface,
+                                                                       signal, nullptr, nullptr,
+                                                                       G_DBUS_SIGNAL_FLAGS_NONE, &sessionSignal, this,
+                                                                       nullptr));
+    }
+
+    void leaveSession()
+    {
+        if (endSource != 0)
+            g_source_remove(endSource);
+        endSource = 0;
+        releaseInhibitor();
+        for (guint subscription : subscriptions)
+            g_dbus_connection_signal_unsubscribe(bus, subscription);
+        subscriptions.clear();
+        flushSession();
+        if (application != nullptr)
+            g_object_unref(application);
+        application = nullptr;
+        bus = nullptr;
+    }
+
+    // Sends what is still queued for the session manager (a release, an answer) before the
+    // program ends, which it may do without running destructors.
+    void flushSession()
+    {
+        if (bus != nullptr)
+            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    }
+
+    void releaseInhibitor()
+    {
+        if (inhibitor != 0)
+            gtk_application_uninhibit(application, inhibitor);
+        inhibitor = 0;
+    }
+
+    // The session asks whether it may end: every shown window's can-be-closed event answers, as a
+    // close request would, but nothing is destroyed yet. A refusal holds the session with an
+    // inhibitor that names the window; GTK answers the manager once this returns.
+    static void queryEnd(GtkApplication*, gpointer self)
+    {
+        auto* impl = static_cast<Impl*>(self);
+        if (impl->askingSession)
+            return; // the question for an earlier request is still open
+        // A refusal answers one request: a new one asks afresh.
+        impl->releaseInhibitor();
+        impl->askingSession = true;
+        for (Window* window : impl->shownWindows()) {
+            if (!impl->stillShown(window))
+                continue;
+            bool mayClose = true;
+            gtkview::reportToModel([&] { mayClose = window->askCanClose(); });
+            if (mayClose || !impl->stillShown(window))
+                continue;
+            // The manager shows this to the user who is logging off.
+            const std::string reason = gtkview::gbkToUtf8ForScreen(window->properties().caption) +
+                                       reinterpret_cast<const char*>(u8" 仍在运行：退出没有确认");
+            GtkWidget* shown = impl->renderers[window]->gtkWindow();
+            impl->inhibitor =
+                gtk_application_inhibit(impl->application, GTK_WINDOW(shown), GTK_APPLICATION_INHIBIT_LOGOUT,
+                                        reason.c_str());
+            break;
+        }
+        impl->askingSession = false;
+    }
+
+    static void sessionSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                              GVariant*, gpointer self)
+    {
+        auto* impl = static_cast<Impl*>(self);
+        if (g_strcmp0(signal, "CancelEndSession") == 0) {
+            impl->releaseInhibitor();
+            return;
+        }
+        // The session ends, whatever the program answered. GTK answers the manager and signs off in
+        // its own handler of this signal, at default priority: the windows go after it.
+        if (impl->endSource == 0)
+            impl->endSource = g_idle_add_full(G_PRIORITY_LOW, &endSession, impl, nullptr);
+    }
+
+    static gboolean endSession(gpointer self)
+    {
+        auto* impl = static_cast<Impl*>(self);
+        impl->endSource = 0;
+        impl->releaseInhibitor();
+        for (Window* window : impl->shownWindows())
+            if (impl->stillShown(window))
+                gtkview::reportToModel([&] { window->destroy(); });
+        return G_SOURCE_REMOVE;
+    }
 };
 
 GtkToolkit::GtkToolkit() : impl_(std::make_unique<Impl>())
 {
     gtk_init(nullptr, nullptr); // without a display GTK says so and ends the program
+    impl_->joinSession();
     setToolkit(this);
 }
 
@@ -66,6 +208,7 @@ GtkToolkit::~GtkToolkit()
         impl_->drainSource = 0;
         impl_->queue.clear();
     }
+    impl_->leaveSession();
     impl_->renderers.clear();
     impl_->retired.clear();
     // Lets GTK finish tearing the windows down; bounded, as a busy source could keep work pending.
@@ -158,6 +301,7 @@ void GtkToolkit::runMessageLoop(Window& window)
     g_main_loop_run(loop);
     impl_->loops.erase(&window);
     g_main_loop_unref(loop);
+    impl_->flushSession();
 }
 
 gtkview::WindowRenderer* GtkToolkit::rendererOf(const Window& window) const

@@ -221,15 +221,20 @@ void Window::show()
 
 bool Window::requestClose()
 {
-    if (destroyed_)
-        return false;
-    std::optional<bool> answer;
-    if (events.onCanClose)
-        answer = events.onCanClose(*this);
-    if (answer.has_value() && !*answer)
+    if (destroyed_ || !askCanClose())
         return false;
     destroy();
     return true;
+}
+
+bool Window::askCanClose()
+{
+    if (destroyed_)
+        return true;
+    std::optional<bool> answer;
+    if (events.onCanClose)
+        answer = events.onCanClose(*this);
+    return !answer.has_value() || *answer;
 }
 
 void Window::destroy()

@@ -127,9 +127,12 @@ public:
     void raiseMoved();
     void raiseSizeChanged();
     void show();                                   // makes the window visible
-    // A close request (Esc, close box, log-off): asks can-be-closed and destroys the window unless
-    // refused. Returns true when the window was destroyed.
+    // A close request (Esc, close box): asks can-be-closed and destroys the window unless refused.
+    // Returns true when the window was destroyed.
     bool requestClose();
+    // Asks can-be-closed without closing anything: the session's end asks it first and destroys the
+    // window only when the session does end. True when the window may close.
+    bool askCanClose();
     void destroy();                                // destroys the window directly, without asking
     bool destroyed() const { return destroyed_; }
     void userPressLeft(int x, int y, int keys);    // on the window's own surface
