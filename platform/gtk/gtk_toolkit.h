@@ -1,12 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "platform/ui/toolkit.h"
 
 namespace ui {
 
 namespace gtkview {
+class BusyWait;
 class WindowRenderer;
 }
 
@@ -25,6 +27,8 @@ public:
     Point screenSize() override;
     void showCentred(Window& window) override;
     void runMessageLoop(Window& window) override;
+    // Keeps the windows painting while the user-interface thread waits for `work` (busy_wait.h).
+    void waitFor(const std::function<void()>& work) override;
 
     // The renderer showing `window`, or nullptr before showCentred (tests look at the widgets).
     gtkview::WindowRenderer* rendererOf(const Window& window) const;
@@ -34,6 +38,8 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::thread::id uiThread_ = std::this_thread::get_id(); // the thread that made the toolkit
+    std::shared_ptr<gtkview::BusyWait> busyWait_;
 };
 
 } // namespace ui

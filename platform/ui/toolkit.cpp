@@ -24,6 +24,8 @@ void Toolkit::sleepMilliseconds(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+void Toolkit::waitFor(const std::function<void()>& work) { work(); }
+
 Toolkit& toolkit()
 {
     if (current == nullptr)

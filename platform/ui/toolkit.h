@@ -36,6 +36,11 @@ public:
     // thread to give, the job is dropped.
     virtual void startThread(std::function<void(int)> body, int argument);
     virtual void sleepMilliseconds(int milliseconds);
+
+    // Runs `work`, which blocks (a network transfer), and returns when it is done. Called on the
+    // user-interface thread, a toolkit with a screen keeps the window painting meanwhile and holds
+    // the user's input until the handler that waits has returned; elsewhere it just runs `work`.
+    virtual void waitFor(const std::function<void()>& work);
 };
 
 // The toolkit of the run; set once at start-up.

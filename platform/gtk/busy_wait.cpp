@@ -1,0 +1,163 @@
+#include "platform/gtk/busy_wait.h"
+
+#include "platform/gtk/gtk_toolkit.h"
+
+#include <atomic>
+#include <exception>
+
+namespace ui::gtkview {
+
+namespace {
+
+constexpr guint busyPointerDelayMs = 150;
+
+// What the user does, as opposed to what the window system tells about the windows (exposure,
+// moves, focus), which goes on being handled while the program waits.
+bool isInput(GdkEventType type)
+{
+    switch (type) {
+    case GDK_MOTION_NOTIFY:
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_SCROLL:
+    case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_END:
+    case GDK_TOUCH_CANCEL:
+    case GDK_DELETE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+BusyWait::BusyWait(std::thread::id uiThread) : uiThread_(uiThread) {}
+
+BusyWait::~BusyWait()
+{
+    if (filtering_)
+        gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+    for (GdkEvent* event : held_)
+        gdk_event_free(event);
+    if (busyTimer_ != 0)
+        g_source_remove(busyTimer_);
+}
+
+void BusyWait::run(const std::function<void()>& work)
+{
+    if (std::this_thread::get_id() != uiThread_) {
+        work();
+        return;
+    }
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+            g_main_context_wakeup(nullptr);
+        });
+    } catch (const std::system_error&) {
+        work(); // no thread to be had: block as a plain call would
+        return;
+    }
+    beginWaiting();
+    while (!done)
+        g_main_context_iteration(nullptr, TRUE);
+    worker.join();
+    endWaiting();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void BusyWait::beginWaiting()
+{
+    if (depth_++ > 0)
+        return;
+    // Stays in place from the first wait on: between waits it passes every event on.
+    if (!filtering_)
+        gdk_event_handler_set(&BusyWait::filterEvent, this, nullptr);
+    filtering_ = true;
+    busyTimer_ = g_timeout_add(busyPointerDelayMs, &BusyWait::showBusyPointer, this);
+}
+
+void BusyWait::endWaiting()
+{
+    if (--depth_ > 0)
+        return;
+    if (busyTimer_ != 0)
+        g_source_remove(busyTimer_);
+    busyTimer_ = 0;
+    if (busyShown_)
+        setPointer(nullptr);
+    busyShown_ = false;
+    // Back in the queue, in order, ahead of anything the user does from now on: the main loop
+    // delivers them once the handler that waited has returned (or holds them again, should the
+    // handler wait once more).
+    for (GdkEvent* event : held_) {
+        gdk_event_put(event);
+        gdk_event_free(event);
+    }
+    held_.clear();
+}
+
+void BusyWait::filterEvent(GdkEvent* event, gpointer self)
+{
+    auto* wait = static_cast<BusyWait*>(self);
+    if (wait->depth_ > 0 && isInput(event->type)) {
+        wait->held_.push_back(gdk_event_copy(event));
+        return;
+    }
+    gtk_main_do_event(event);
+}
+
+gboolean BusyWait::showBusyPointer(gpointer self)
+{
+    auto* wait = static_cast<BusyWait*>(self);
+    wait->busyTimer_ = 0;
+    GdkCursor* busy = gdk_cursor_new_from_name(gdk_display_get_default(), "wait");
+    wait->setPointer(busy);
+    if (busy != nullptr)
+        g_object_unref(busy);
+    wait->busyShown_ = true;
+    return G_SOURCE_REMOVE;
+}
+
+void BusyWait::setPointer(GdkCursor* cursor)
+{
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+        if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(item->data)))
+            gdk_window_set_cursor(window, cursor);
+    }
+    g_list_free(windows);
+    gdk_display_flush(gdk_display_get_default());
+}
+
+} // namespace ui::gtkview
+
+namespace ui {
+
+void GtkToolkit::waitFor(const std::function<void()>& work)
+{
+    if (std::this_thread::get_id() != uiThread_) {
+        work();
+        return;
+    }
+    if (!busyWait_)
+        busyWait_ = std::make_shared<gtkview::BusyWait>(uiThread_);
+    busyWait_->run(work);
+}
+
+} // namespace ui
