@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 
@@ -16,6 +18,9 @@ struct FormPictureCase {
     int width;
     int height;
 };
+
+// Test names show the case's name, not the record's bytes.
+void PrintTo(const FormPictureCase& c, std::ostream* out) { *out << c.name; }
 
 class FormPicture : public testing::TestWithParam<FormPictureCase> {};
 

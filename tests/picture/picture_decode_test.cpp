@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <functional>
 #include <random>
@@ -30,6 +32,9 @@ struct LosslessCase {
     std::function<Bytes(const PictureFrame&)> encode;
     int colours; // how many pattern colours the encoding can hold
 };
+
+// Test names show the case's name, not the record's bytes.
+void PrintTo(const LosslessCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<LosslessCase>& losslessCases()
 {

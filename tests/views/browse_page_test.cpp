@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "views/shared_state.h"
 #include "views/views_fixture.h"
 
@@ -92,6 +94,9 @@ struct PagingCase {
     const char* name;
     std::vector<PagingStep> steps;
 };
+
+// Test names show the case's name, not the record's bytes.
+void PrintTo(const PagingCase& c, std::ostream* out) { *out << c.name; }
 
 class Paging : public BrowsePage, public ::testing::WithParamInterface<PagingCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "endpoints.h"
 #include "views/shared_state.h"
 #include "views/views_fixture.h"
@@ -119,6 +121,9 @@ struct EpisodeCase {
     const char* category;
     bool named;
 };
+
+// Test names show the case's name, not the record's bytes.
+void PrintTo(const EpisodeCase& c, std::ostream* out) { *out << c.name; }
 
 class EpisodeRows : public PlayerPage, public ::testing::WithParamInterface<EpisodeCase> {};
 
