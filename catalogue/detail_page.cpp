@@ -1,5 +1,7 @@
 #include "catalogue/detail_page.h"
 
+#include <algorithm>
+
 #include "catalogue/scraper_patterns.h"
 #include "net/charset.h"
 #include "net/text_extract.h"
@@ -7,6 +9,9 @@
 #include "platform/inet/plain_fetch.h"
 
 namespace {
+
+// A detail page is some tens of kilobytes; one far larger is not a detail page.
+constexpr std::size_t detailPageCap = mebibytes(8);
 
 // The branches of a detail page; every category but films and variety shows reads like a series.
 enum class Branch { film, series, variety };
@@ -93,7 +98,17 @@ bool applyDetailPage(const std::string& category, const std::string& pageText, T
 
 void loadDetail(const std::string& category, const std::string& detailUrl, TitleDetail& detail)
 {
-    // The address is fetched as given; a failed fetch gives an empty text and no head match.
-    const std::string pageText = utf8ToGbk(textOfBytes(fetchUrlBytes(detailUrl)));
-    applyDetailPage(category, pageText, detail);
+    // The address is fetched as given.
+    FetchOutcome outcome;
+    std::string body;
+    {
+        const Bytes bytes = fetchUrlBytes(detailUrl, interactiveBudget(detailPageCap), outcome);
+        // A failed fetch (an error status or a page cut short, whose head may be whole while its
+        // episode list is not) leaves the record as it was.
+        if (outcome.failed())
+            return;
+        // The text ends at the first zero byte; taken in one piece rather than byte by byte.
+        body.assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), std::uint8_t{0}));
+    }
+    applyDetailPage(category, utf8ToGbk(body), detail);
 }

@@ -8,6 +8,9 @@
 
 namespace {
 
+// A list page is some tens of kilobytes; one far larger is not a list page.
+constexpr std::size_t listPageCap = mebibytes(8);
+
 std::string listPageUrl(const std::string& category, int page)
 {
     return std::string(catalogueBaseUrl) + "/" + category
@@ -35,8 +38,12 @@ std::vector<ListItem> parseListPage(const std::string& pageText, ScanGuard guard
 
 void loadListPage(const std::string& category, int page, std::vector<ListItem>& items)
 {
-    const std::string pageText = utf8ToGbk(httpGetText(listPageUrl(category, page)));
-    // A failed fetch keeps what the caller is showing.
+    FetchOutcome outcome;
+    const std::string body = httpGetText(listPageUrl(category, page), interactiveBudget(listPageCap), outcome);
+    // A failed fetch (nothing, an error status, or half a page) keeps what the caller is showing.
+    if (outcome.failed())
+        return;
+    const std::string pageText = utf8ToGbk(body);
     if (pageText.empty())
         return;
     items = parseListPage(pageText);

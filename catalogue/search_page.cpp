@@ -32,11 +32,23 @@ int parseSearchPage(const std::string& pageText, std::vector<ListItem>& results,
     return 0;
 }
 
+namespace {
+
+// A search page holds a page of results, like a list page.
+constexpr std::size_t searchPageCap = mebibytes(8);
+
+} // namespace
+
 int searchTitles(const std::string& keyword, std::vector<ListItem>& results)
 {
     // Every byte of the keyword's UTF-8 form goes out as a percent escape, letters included.
     const std::string url = catalogueSearchUrl + urlEncode(keyword, false, true);
-    const std::string pageText = utf8ToGbk(httpGetText(url));
+    FetchOutcome outcome;
+    const std::string body = httpGetText(url, interactiveBudget(searchPageCap), outcome);
+    // An error page or half a page is no answer: the previous results stay.
+    if (outcome.failed())
+        return -1;
+    const std::string pageText = utf8ToGbk(body);
     if (pageText.empty())
         return -1;
     return parseSearchPage(pageText, results);

@@ -1,5 +1,7 @@
 #include "net/http_request.h"
 
+#include <algorithm>
+
 #include "net/text.h"
 #include "net/text_extract.h"
 #include "net/url.h"
@@ -78,12 +80,51 @@ std::string queryRawHeaders(inet::InetApi& api, inet::Handle request)
     return replaceAll(buffer, "Set-Cookie", "Set-Cookie", true);
 }
 
-} // namespace
+// Where the body goes as it is read: bytes, or text that ends at the first zero byte.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    virtual void reserve(std::size_t size) = 0;
+    virtual void append(const std::uint8_t* data, std::size_t size) = 0;
+};
 
-Bytes httpRequest(const std::string& url, int method, const std::string& postText, std::string* cookies,
-                  std::string* returnedCookies, std::string* extraHeaders, std::string* responseHeaders,
-                  bool noRedirect, Bytes* postBytes, const std::string& proxy)
+class BytesSink : public BodySink {
+public:
+    explicit BytesSink(Bytes& bytes) : bytes_(bytes) {}
+    void reserve(std::size_t size) override { bytes_.reserve(size); }
+    void append(const std::uint8_t* data, std::size_t size) override { bytes_.insert(bytes_.end(), data, data + size); }
+
+private:
+    Bytes& bytes_;
+};
+
+class TextSink : public BodySink {
+public:
+    explicit TextSink(std::string& text) : text_(text) {}
+    void reserve(std::size_t size) override { text_.reserve(size); }
+    void append(const std::uint8_t* data, std::size_t size) override
+    {
+        if (ended_)
+            return;
+        const std::uint8_t* zero = std::find(data, data + size, std::uint8_t{0});
+        text_.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(zero - data));
+        ended_ = zero != data + size;
+    }
+
+private:
+    std::string& text_;
+    bool ended_ = false;
+};
+
+// The exchange of httpRequest, with the body handed to `sink`, within `budget` when one is given,
+// and with its status and completeness written to `outcome` when one is given.
+void exchange(const std::string& url, int method, const std::string& postText, std::string* cookies,
+              std::string* returnedCookies, std::string* extraHeaders, std::string* responseHeaders,
+              bool noRedirect, Bytes* postBytes, const std::string& proxy, BodySink& sink,
+              const FetchBudget* budget, FetchOutcome* outcome)
 {
+    if (outcome != nullptr)
+        *outcome = FetchOutcome{};
     if (method < 0 || method > 2)
         method = 0;
     static const char* const verbs[] = {"GET", "POST", "HEAD"};
@@ -96,11 +137,11 @@ Bytes httpRequest(const std::string& url, int method, const std::string& postTex
                       : api.internetOpen(agentOf(headers), inet::INTERNET_OPEN_TYPE_PROXY,
                                          secure ? proxy : "http=" + proxy, "");
     if (internet == 0)
-        return {};
+        return;
     inet::Handle connection = api.internetConnect(internet, urlHost(url), urlPort(url), inet::INTERNET_SERVICE_HTTP);
     if (connection == 0) {
         api.internetCloseHandle(internet);
-        return {};
+        return;
     }
     std::uint32_t flags = inet::INTERNET_FLAG_RELOAD | inet::INTERNET_FLAG_NEED_FILE;
     if (cookies != nullptr)
@@ -112,8 +153,10 @@ Bytes httpRequest(const std::string& url, int method, const std::string& postTex
     if (request == 0) {
         api.internetCloseHandle(connection);
         api.internetCloseHandle(internet);
-        return {};
+        return;
     }
+    if (budget != nullptr)
+        inet::setBudgetOptions(api, request, *budget);
 
     completeHeaders(headers, url, cookies);
     Bytes localBody;
@@ -126,14 +169,28 @@ Bytes httpRequest(const std::string& url, int method, const std::string& postTex
         api.httpSendRequest(request, headers, body);
     }
 
-    Bytes received;
+    // Sized once when the layer can tell, so the body is not copied as it grows.
+    std::size_t available = 0;
+    if (api.internetQueryDataAvailable(request, available))
+        sink.reserve(available);
+    bool complete = false;
     std::uint8_t buffer[readSize];
     for (;;) {
         std::size_t bytesRead = 0;
-        if (!api.internetReadFile(request, buffer, readSize, bytesRead) || bytesRead == 0)
+        // A failed read ends the body like an empty one; only the empty one means it came whole.
+        if (!api.internetReadFile(request, buffer, readSize, bytesRead))
             break;
-        received.insert(received.end(), buffer, buffer + bytesRead);
+        if (bytesRead == 0) {
+            complete = true;
+            break;
+        }
+        sink.append(buffer, bytesRead);
     }
+    int status = 0;
+    if (outcome != nullptr && api.httpQueryStatusCode(request, status))
+        outcome->status = status;
+    if (outcome != nullptr)
+        outcome->complete = complete;
     std::string rawHeaders = queryRawHeaders(api, request);
     api.internetCloseHandle(request);
     api.internetCloseHandle(connection);
@@ -148,7 +205,34 @@ Bytes httpRequest(const std::string& url, int method, const std::string& postTex
         *responseHeaders = rawHeaders;
     if (returnedCookies != nullptr)
         *returnedCookies = setCookies;
+}
+
+} // namespace
+
+Bytes httpRequest(const std::string& url, int method, const std::string& postText, std::string* cookies,
+                  std::string* returnedCookies, std::string* extraHeaders, std::string* responseHeaders,
+                  bool noRedirect, Bytes* postBytes, const std::string& proxy)
+{
+    Bytes received;
+    BytesSink sink(received);
+    exchange(url, method, postText, cookies, returnedCookies, extraHeaders, responseHeaders, noRedirect, postBytes,
+             proxy, sink, nullptr, nullptr);
     return received;
 }
 
-std::string httpGetText(const std::string& url) { return textOfBytes(httpRequest(url)); }
+std::string httpGetText(const std::string& url)
+{
+    // Read straight into the text: no byte array and no second copy on the way.
+    std::string text;
+    TextSink sink(text);
+    exchange(url, 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr, {}, sink, nullptr, nullptr);
+    return text;
+}
+
+std::string httpGetText(const std::string& url, const FetchBudget& budget, FetchOutcome& outcome)
+{
+    std::string text;
+    TextSink sink(text);
+    exchange(url, 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr, {}, sink, &budget, &outcome);
+    return text;
+}

@@ -68,10 +68,10 @@ struct Node {
     std::string proxy;
     std::string host;
     int port = 0;
+    FetchBudget budget;  // set by internetSetOption; passed on to the handles opened through it
     Transfer transfer;
     std::mutex mutex; // guards what follows: one request is read by one caller at a time
     Response response;
-    std::size_t readPosition = 0;
     bool sent = false;
 };
 
@@ -101,6 +101,7 @@ public:
         node->proxy = parent->proxy;
         node->host = host;
         node->port = port;
+        node->budget = parent->budget;
         return add(node);
     }
 
@@ -122,6 +123,7 @@ public:
         node->transfer.flags = flags;
         node->transfer.agent = parent->agent;
         node->transfer.proxy = parent->proxy;
+        node->budget = parent->budget;
         return add(node);
     }
 
@@ -133,8 +135,8 @@ public:
         std::lock_guard lock(node->mutex);
         node->transfer.headers = headers;
         node->transfer.body = body;
+        node->transfer.budget = node->budget;
         node->response = perform(node->transfer);
-        node->readPosition = 0;
         node->sent = true;
         return node->response.answered;
     }
@@ -154,6 +156,7 @@ public:
         node->transfer.agent = parent->agent;
         node->transfer.proxy = parent->proxy;
         node->transfer.headers = headers;
+        node->transfer.budget = parent->budget;
         node->response = perform(node->transfer);
         node->sent = true;
         if (!node->response.answered)
@@ -170,11 +173,63 @@ public:
         std::lock_guard lock(node->mutex);
         if (!node->sent)
             return false;
-        const Bytes& body = node->response.body;
-        bytesRead = std::min(size, body.size() - node->readPosition);
-        std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(node->readPosition), bytesRead, buffer);
-        node->readPosition += bytesRead;
+        bytesRead = node->response.body.read(buffer, size);
+        // The end of a body that broke off is a failed read, not a clean end.
+        return bytesRead > 0 || node->response.complete;
+    }
+
+    bool internetQueryDataAvailable(Handle request, std::size_t& bytes) override
+    {
+        std::shared_ptr<Node> node = find(request, Node::Kind::request);
+        if (!node)
+            return false;
+        std::lock_guard lock(node->mutex);
+        if (!node->sent)
+            return false;
+        bytes = node->response.body.unread();
         return true;
+    }
+
+    bool httpQueryStatusCode(Handle request, int& status) override
+    {
+        std::shared_ptr<Node> node = find(request, Node::Kind::request);
+        if (!node)
+            return false;
+        std::lock_guard lock(node->mutex);
+        if (!node->sent || node->response.status == 0)
+            return false;
+        status = node->response.status;
+        return true;
+    }
+
+    bool internetSetOption(Handle handle, int option, std::uint64_t value) override
+    {
+        std::shared_ptr<Node> node;
+        {
+            std::lock_guard lock(mutex_);
+            auto found = nodes_.find(handle);
+            if (found == nodes_.end())
+                return false;
+            node = found->second;
+        }
+        std::lock_guard lock(node->mutex);
+        const long milliseconds = static_cast<long>(std::min<std::uint64_t>(value, 0x7FFFFFFF));
+        switch (option) {
+        case INTERNET_OPTION_CONNECT_TIMEOUT:
+            node->budget.connectMilliseconds = milliseconds;
+            return true;
+        case INTERNET_OPTION_RECEIVE_TIMEOUT:
+            node->budget.stallMilliseconds = milliseconds;
+            return true;
+        case INTERNET_OPTION_TOTAL_TIMEOUT:
+            node->budget.totalMilliseconds = milliseconds;
+            return true;
+        case INTERNET_OPTION_MAX_BODY_SIZE:
+            node->budget.bodyCap = static_cast<std::size_t>(value);
+            return true;
+        default:
+            return false;
+        }
     }
 
     bool httpQueryRawHeaders(Handle request, char* buffer, std::size_t& length) override

@@ -8,15 +8,17 @@
 //
 // Every transfer gets its own easy handle and runs to its end inside httpSendRequest or
 // internetOpenUrl; the body is kept and handed out by internetReadFile. Only http and https are
-// fetched, also after a redirect; at most 10 redirects are followed; a connection must be made
-// within 60 s, and a transfer moving less than 1 byte a second for 30 s is broken off; a body is
-// cut at 64 MiB. A transfer that breaks off keeps the bytes it received.
+// fetched, also after a redirect; at most 10 redirects are followed. The limits come from
+// internetSetOption (connect time, time without a byte, total time, largest body); without them a
+// connection must be made within 60 s, a transfer that receives nothing for 30 s is broken off,
+// there is no total limit, and a body is cut at 64 MiB. A transfer that breaks off keeps the bytes
+// it received, and the read after the last of them fails.
 namespace inet {
 
 InetApi& curlInetApi();
 
-// Test-only knobs: a shorter low-speed window and a smaller body cap, so tests need not wait
-// 30 s or send 64 MiB. Values of 0 restore the defaults.
+// Test-only ceilings on every transfer's stall window and body cap, whatever the options say, so
+// tests need not wait 30 s or send 64 MiB. Values of 0 remove them.
 void setLowSpeedTimeForTesting(long seconds);
 void setBodyCapForTesting(std::size_t bytes);
 // Empties the program-wide cookie store.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <curl/curl.h>
 #include <mutex>
+#include <time.h>
 #include <vector>
 
 #include "platform/inet/cookie_jar.h"
@@ -12,14 +13,30 @@
 namespace inet {
 namespace {
 
-constexpr long connectTimeoutSeconds = 60;
-constexpr long defaultLowSpeedSeconds = 30;
+// The layer's own limits, for a transfer whose budget leaves a field 0.
+constexpr long defaultConnectMilliseconds = 60000;
+constexpr long defaultStallMilliseconds = 30000;
 constexpr std::size_t defaultBodyCap = std::size_t{64} << 20;
 constexpr std::size_t headerCap = std::size_t{1} << 20;
 constexpr long maxRedirects = 10;
+constexpr std::size_t blockSize = std::size_t{64} << 10;
 
-std::atomic<long> lowSpeedSeconds{defaultLowSpeedSeconds};
-std::atomic<std::size_t> bodyCap{defaultBodyCap};
+// Test-only ceilings on the stall window and the body cap; 0 means none.
+std::atomic<long> stallCeilingMilliseconds{0};
+std::atomic<std::size_t> bodyCapCeiling{0};
+
+long long monotonicMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+template <class Number>
+Number withCeiling(Number value, Number ceiling)
+{
+    return ceiling > 0 && ceiling < value ? ceiling : value;
+}
 
 // Transfers share only the DNS cache; cookies and connections are never shared between
 // threads through libcurl (our own jar keeps the cookies).
@@ -60,24 +77,44 @@ CURLSH* dnsShare()
 struct Receiving {
     Response response;
     std::size_t cap = defaultBodyCap;
+    long stallMilliseconds = defaultStallMilliseconds;
+    long long lastProgress = 0;  // when bytes last arrived, or the request went out
 };
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto* receiving = static_cast<Receiving*>(user);
     std::size_t length = size * count;
-    Bytes& body = receiving->response.body;
+    ReceivedBody& body = receiving->response.body;
+    receiving->lastProgress = monotonicMilliseconds();
     std::size_t room = receiving->cap - std::min(receiving->cap, body.size());
     // Past the cap the transfer is broken off; what fitted is kept.
     std::size_t taken = std::min(length, room);
-    body.insert(body.end(), data, data + taken);
+    body.append(data, taken);
     return taken == length ? length : 0;
+}
+
+// Called as each request goes out (also after a redirect): the stall window starts there, so the
+// time spent connecting is not counted twice.
+int onRequestGoingOut(void* user, char*, char*, int, int)
+{
+    static_cast<Receiving*>(user)->lastProgress = monotonicMilliseconds();
+    return CURL_PREREQFUNC_OK;
+}
+
+// Called often while the transfer runs, also when nothing arrives: breaks off a transfer that has
+// received nothing for the stall window. A slow trickle is left to the total time-out.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* receiving = static_cast<Receiving*>(user);
+    return monotonicMilliseconds() - receiving->lastProgress > receiving->stallMilliseconds ? 1 : 0;
 }
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto* receiving = static_cast<Receiving*>(user);
     std::size_t length = size * count;
+    receiving->lastProgress = monotonicMilliseconds();
     std::string line(data, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
@@ -189,14 +226,54 @@ std::string escapeForUrl(const std::string& text, bool escapeHash)
     return escaped;
 }
 
+void ReceivedBody::append(const char* data, std::size_t length)
+{
+    while (length > 0) {
+        if (blocks_.empty() || blocks_.back().size() == blockSize) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(blockSize);
+        }
+        Bytes& block = blocks_.back();
+        std::size_t taken = std::min(length, blockSize - block.size());
+        block.insert(block.end(), data, data + taken);
+        data += taken;
+        length -= taken;
+        size_ += taken;
+    }
+}
+
+std::size_t ReceivedBody::read(std::uint8_t* buffer, std::size_t size)
+{
+    std::size_t delivered = 0;
+    while (delivered < size && !blocks_.empty()) {
+        const Bytes& block = blocks_.front();
+        std::size_t taken = std::min(size - delivered, block.size() - frontPosition_);
+        std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(frontPosition_), taken, buffer + delivered);
+        delivered += taken;
+        frontPosition_ += taken;
+        // A block that has been read is of no more use.
+        if (frontPosition_ == block.size()) {
+            blocks_.pop_front();
+            frontPosition_ = 0;
+        }
+    }
+    consumed_ += delivered;
+    return delivered;
+}
+
 Response perform(const Transfer& transfer)
 {
     initInet();
     CURL* easy = curl_easy_init();
     if (easy == nullptr)
         return {};
+    const FetchBudget& budget = transfer.budget;
     Receiving receiving;
-    receiving.cap = bodyCap.load();
+    receiving.cap = withCeiling(budget.bodyCap > 0 ? budget.bodyCap : defaultBodyCap, bodyCapCeiling.load());
+    receiving.stallMilliseconds = withCeiling(budget.stallMilliseconds > 0 ? budget.stallMilliseconds
+                                                                           : defaultStallMilliseconds,
+                                              stallCeilingMilliseconds.load());
+    receiving.lastProgress = monotonicMilliseconds();
     HeaderList headers;
     fillHeaders(headers, transfer.headers);
     const std::string proxy = transfer.proxy.empty() ? std::string() : "http://" + transfer.proxy;
@@ -207,9 +284,15 @@ Response perform(const Transfer& transfer)
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, (transfer.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, maxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds.load());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     budget.connectMilliseconds > 0 ? budget.connectMilliseconds : defaultConnectMilliseconds);
+    if (budget.totalMilliseconds > 0)
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, budget.totalMilliseconds);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onRequestGoingOut);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &receiving);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &receiving);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, transfer.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, transfer.agent.c_str());
     // An empty proxy text also keeps proxies named in the environment out.
@@ -233,17 +316,24 @@ Response perform(const Transfer& transfer)
             curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
     }
 
-    curl_easy_perform(easy);
+    const CURLcode result = curl_easy_perform(easy);
 
+    Response& response = receiving.response;
+    long status = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
+        response.status = static_cast<int>(status);
     if (useCookies)
         programCookieJar().update(given, cookieLines(easy));
     curl_easy_cleanup(easy);
-    receiving.response.answered = !receiving.response.rawHeaders.empty() || !receiving.response.body.empty();
-    return std::move(receiving.response);
+    response.answered = !response.rawHeaders.empty() || response.body.size() > 0;
+    // A reset, a stall, a time-out, the cap, or fewer bytes than the announced length all end in
+    // an error code; only a transfer that ended as the server meant it to ends in CURLE_OK.
+    response.complete = result == CURLE_OK;
+    return std::move(response);
 }
 
-void setLowSpeedTimeForTesting(long seconds) { lowSpeedSeconds.store(seconds > 0 ? seconds : defaultLowSpeedSeconds); }
+void setLowSpeedTimeForTesting(long seconds) { stallCeilingMilliseconds.store(seconds > 0 ? seconds * 1000 : 0); }
 
-void setBodyCapForTesting(std::size_t bytes) { bodyCap.store(bytes > 0 ? bytes : defaultBodyCap); }
+void setBodyCapForTesting(std::size_t bytes) { bodyCapCeiling.store(bytes); }
 
 } // namespace inet

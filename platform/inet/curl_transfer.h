@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/inet/fetch_budget.h"
 
 namespace inet {
 
@@ -17,11 +19,33 @@ struct Transfer {
     std::string proxy;        // host:port, empty for a direct connection
     std::string headers;      // lines separated by CR LF
     Bytes body;
+    FetchBudget budget;       // a field left 0 takes the layer's default
+};
+
+// A received body, kept in blocks so that it grows without copying what it already holds. Its
+// bytes are handed out once, in order, after the transfer has ended, and each block is released as
+// soon as it has been read: while a caller copies the body out, the two together never hold much
+// more than one body.
+class ReceivedBody {
+public:
+    void append(const char* data, std::size_t length);
+    // Moves up to `size` bytes into `buffer`; 0 once everything has been read.
+    std::size_t read(std::uint8_t* buffer, std::size_t size);
+    std::size_t size() const { return size_; }
+    std::size_t unread() const { return size_ - consumed_; }
+
+private:
+    std::deque<Bytes> blocks_;
+    std::size_t size_ = 0;
+    std::size_t consumed_ = 0;
+    std::size_t frontPosition_ = 0;  // read position inside the first block
 };
 
 struct Response {
     bool answered = false;    // a status line or body bytes arrived
-    Bytes body;               // what arrived, also when the transfer broke off
+    bool complete = false;    // the exchange ended as the server meant it to
+    int status = 0;           // the final response's status code; 0 when none arrived
+    ReceivedBody body;        // what arrived, also when the transfer broke off
     std::string rawHeaders;   // the final response's header block, lines ending in CR LF
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/inet/fetch_budget.h"
 
 // A WinINet-shaped HTTP client interface. Handles are opaque numbers; 0 means the call failed.
 // The request routine of net/ is written against this interface only, so tests can put a
@@ -25,6 +26,14 @@ inline constexpr std::uint32_t INTERNET_FLAG_SECURE = 0x00800000;
 inline constexpr std::uint32_t INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS = 0x00004000;
 inline constexpr std::uint32_t INTERNET_FLAG_NO_CACHE_WRITE = 0x04000000;
 
+// InternetSetOptionA options. The two time-outs carry WinINet's numbers (milliseconds); WinINet has
+// no option for the whole exchange's time or for the largest body, so those two take numbers of
+// their own, away from WinINet's.
+inline constexpr int INTERNET_OPTION_CONNECT_TIMEOUT = 2;
+inline constexpr int INTERNET_OPTION_RECEIVE_TIMEOUT = 6;  // longest wait for the next bytes
+inline constexpr int INTERNET_OPTION_TOTAL_TIMEOUT = 0x5A01;
+inline constexpr int INTERNET_OPTION_MAX_BODY_SIZE = 0x5A02;
+
 class InetApi {
 public:
     virtual ~InetApi() = default;
@@ -42,15 +51,30 @@ public:
     // InternetOpenUrlA: a GET of a whole URL through an internet handle, with extra headers and flags.
     virtual Handle internetOpenUrl(Handle internet, const std::string& url, const std::string& headers,
                                    std::uint32_t flags) = 0;
-    // InternetReadFile: up to `size` bytes; bytesRead 0 at the end of the body.
+    // InternetReadFile: up to `size` bytes; bytesRead 0 at the end of the body. As in WinINet, a
+    // transfer that broke off (a reset, a time-out, the body-size option) hands out the bytes it
+    // received and then fails the read that would have ended the body.
     virtual bool internetReadFile(Handle request, std::uint8_t* buffer, std::size_t size,
                                   std::size_t& bytesRead) = 0;
+    // InternetQueryDataAvailable: how many bytes the next reads can deliver without waiting; false
+    // when the implementation cannot tell. Readers use it to size their buffer once.
+    virtual bool internetQueryDataAvailable(Handle request, std::size_t& bytes);
     // HttpQueryInfoA(HTTP_QUERY_RAW_HEADERS_CRLF): false when the block does not fit into
     // `length` bytes (length then tells the size needed); on success length is the size written.
     virtual bool httpQueryRawHeaders(Handle request, char* buffer, std::size_t& length) = 0;
+    // HttpQueryInfoA(HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER): the final response's status
+    // code; false when no status line arrived. By default it is read from the raw header block.
+    virtual bool httpQueryStatusCode(Handle request, int& status);
+    // InternetSetOptionA with a number: on an internet or connection handle it applies to the
+    // requests opened through it afterwards, on a request handle to that request (before it is
+    // sent). False for an option the implementation does not know; by default none is known.
+    virtual bool internetSetOption(Handle handle, int option, std::uint64_t value);
     // InternetCloseHandle.
     virtual void internetCloseHandle(Handle handle) = 0;
 };
+
+// Sets the four options of `budget` on a handle (fields left 0 are not set).
+void setBudgetOptions(InetApi& api, Handle handle, const FetchBudget& budget);
 
 // The implementation in use: the libcurl one unless a test has put another in its place.
 InetApi& inetApi();

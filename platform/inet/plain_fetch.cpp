@@ -1,6 +1,8 @@
 #include "platform/inet/plain_fetch.h"
 
+#include <map>
 #include <mutex>
+#include <tuple>
 
 #include "platform/inet/inet_api.h"
 
@@ -9,36 +11,52 @@ namespace {
 const char plainAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr std::size_t readSize = 16 * 1024;
 
-// The one internet handle that every fetch shares. It belongs to the implementation that was in
-// use when it was opened; once another one takes its place (a test's stand-in web), a handle of
-// the new one is opened. The old one is left alone: its implementation may be gone.
+// The internet handles that fetches share, one for each budget: the budget's options are set on
+// the handle, so fetches with different budgets must not share one. The handles belong to the
+// implementation that was in use when they were opened; once another one takes its place (a test's
+// stand-in web), handles of the new one are opened. The old ones are left alone: their
+// implementation may be gone.
 struct SharedInternet {
+    using Key = std::tuple<long, long, long, std::size_t>;
     std::mutex mutex;
-    bool open = false;
     std::uint64_t generation = 0;
-    inet::Handle handle = 0;
+    std::map<Key, inet::Handle> handles;
 };
 
-inet::Handle sharedInternet(inet::InetApi& api)
+inet::Handle sharedInternet(inet::InetApi& api, const FetchBudget& budget)
 {
     static SharedInternet shared;
     std::lock_guard lock(shared.mutex);
     std::uint64_t generation = inet::inetApiGeneration();
-    if (!shared.open || shared.generation != generation || shared.handle == 0) {
-        shared.handle = api.internetOpen(plainAgent, inet::INTERNET_OPEN_TYPE_DIRECT, "", "");
+    if (shared.generation != generation) {
+        shared.handles.clear();
         shared.generation = generation;
-        shared.open = true;
     }
-    return shared.handle;
+    const SharedInternet::Key key{budget.connectMilliseconds, budget.stallMilliseconds, budget.totalMilliseconds,
+                                  budget.bodyCap};
+    inet::Handle& handle = shared.handles[key];
+    if (handle == 0) {
+        handle = api.internetOpen(plainAgent, inet::INTERNET_OPEN_TYPE_DIRECT, "", "");
+        if (handle != 0)
+            inet::setBudgetOptions(api, handle, budget);
+    }
+    return handle;
 }
 
 } // namespace
 
 Bytes fetchUrlBytes(const std::string& url)
 {
+    FetchOutcome outcome;
+    return fetchUrlBytes(url, posterBudget(), outcome);
+}
+
+Bytes fetchUrlBytes(const std::string& url, const FetchBudget& budget, FetchOutcome& outcome)
+{
+    outcome = FetchOutcome{};
     const std::string address = url.substr(0, url.find('#'));
     inet::InetApi& api = inet::inetApi();
-    inet::Handle internet = sharedInternet(api);
+    inet::Handle internet = sharedInternet(api, budget);
     if (internet == 0)
         return {};
     // Nothing is read from or written to a cache.
@@ -47,13 +65,24 @@ Bytes fetchUrlBytes(const std::string& url)
     if (request == 0)
         return {};
     Bytes body;
+    // Sized once when the layer can tell, so the body is not copied as it grows.
+    std::size_t available = 0;
+    if (api.internetQueryDataAvailable(request, available))
+        body.reserve(available);
     std::uint8_t buffer[readSize];
     for (;;) {
         std::size_t bytesRead = 0;
-        if (!api.internetReadFile(request, buffer, readSize, bytesRead) || bytesRead == 0)
+        if (!api.internetReadFile(request, buffer, readSize, bytesRead))
             break;
+        if (bytesRead == 0) {
+            outcome.complete = true;
+            break;
+        }
         body.insert(body.end(), buffer, buffer + bytesRead);
     }
+    int status = 0;
+    if (api.httpQueryStatusCode(request, status))
+        outcome.status = status;
     api.internetCloseHandle(request);
     return body;
 }

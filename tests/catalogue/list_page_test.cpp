@@ -83,7 +83,7 @@ TEST(ListPage, PagesWithoutTheMarkedListGiveNoItems)
     const std::string pages[] = {
         crlf(u8"<html>") + entry + crlf(u8"分页</html>\n"),                            // no start marker
         crlf(u8"分页\n<div class=\"b-listtab-main\">\n") + entry,                          // end marker only before it
-        crlf(u8"<html>404 Not Found</html>\n"),                                          // an error page
+        crlf(u8"<html>404 Not Found</html>\n"),                                          // an error page sent as 200
     };
     for (const std::string& page : pages)
         EXPECT_TRUE(loadFrom(page).empty()) << page;

@@ -104,6 +104,21 @@ public:
         std::unique_lock lock(mutex_);
         stopped_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopping_; });
     }
+    // Waits until the server is being destroyed (true) or `milliseconds` have passed (false).
+    bool stopsWithin(int milliseconds)
+    {
+        std::unique_lock lock(mutex_);
+        return stopped_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
+    }
+    // Sends `bytes` one byte every `intervalMilliseconds`, until all are sent, the peer has gone or
+    // the server is being destroyed.
+    void trickle(int socket, const std::string& bytes, int intervalMilliseconds)
+    {
+        for (char byte : bytes) {
+            if (::send(socket, &byte, 1, MSG_NOSIGNAL) != 1 || stopsWithin(intervalMilliseconds))
+                return;
+        }
+    }
     // Waits until the peer closes the connection, for at most `milliseconds`.
     static void waitForPeerClose(int socket, int milliseconds)
     {

@@ -72,9 +72,9 @@ TEST(PlainFetchWire, BodyIsCappedWhileReceiving)
     inet::setBodyCapForTesting(0);
 }
 
-TEST(PlainFetchWire, BodyStopsAtSixtyFourMebibytes)
+TEST(PlainFetchWire, PosterBodyStopsAtSixteenMebibytes)
 {
-    constexpr std::size_t cap = std::size_t{64} << 20;
+    constexpr std::size_t cap = std::size_t{16} << 20;
     Server server([](Server&, int socket, const std::string&) {
         Server::sendAll(socket, "HTTP/1.0 200 OK\r\n\r\n" + std::string(cap + (std::size_t{1} << 20), 'm'));
     });

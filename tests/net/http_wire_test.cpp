@@ -3,6 +3,7 @@
 #include <atomic>
 #include <iostream>
 
+#include "inet/broken_answers.h"
 #include "inet/local_servers.h"
 #include "net/http_request.h"
 #include "platform/inet/curl_inet.h"
@@ -90,6 +91,37 @@ TEST(HttpWire, ErrorStatusBodyIsReturned)
     std::string headers;
     EXPECT_EQ(textOfBytes(httpRequest(server.url("/gone"), 0, "", nullptr, nullptr, nullptr, &headers)), "no such page");
     EXPECT_EQ(headers, "HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\nConnection: close\r\n\r\n");
+}
+
+TEST(HttpWire, GetTextTellsStatusAndWholenessBesideTheText)
+{
+    for (const BrokenAnswerCase& c : brokenAnswerCases()) {
+        Server server(c.answer);
+        FetchOutcome outcome;
+        outcome.complete = !c.complete;
+        const std::string text =
+            httpGetText(server.url("/answer"), FetchBudget{5000, 5000, 10000, brokenAnswerCap}, outcome);
+        EXPECT_EQ(text, c.body) << c.name;
+        EXPECT_EQ(outcome.status, c.status) << c.name;
+        EXPECT_EQ(outcome.complete, c.complete) << c.name;
+    }
+}
+
+TEST(HttpWire, GetTextWithinItsBudgetGivesUpOnATrickle)
+{
+    Server server([](Server& self, int socket, const std::string&) {
+        Server::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+        self.trickle(socket, std::string(1000, 't'), 100);
+    });
+    FetchOutcome outcome;
+    const long long start = monotonicMilliseconds();
+    const std::string text = httpGetText(server.url("/trickle"), FetchBudget{2000, 400, 1500, 1 << 20}, outcome);
+    const long long waited = monotonicMilliseconds() - start;
+    EXPECT_GE(waited, 1500);
+    EXPECT_LT(waited, 4000);
+    EXPECT_GT(text.size(), 4u);
+    EXPECT_LT(text.size(), 1000u);
+    EXPECT_TRUE(outcome.failed());
 }
 
 void answerRedirects(Server&, int socket, const std::string& request)

@@ -22,6 +22,32 @@ void FakeWeb::serve(const std::string& url, const std::string& body, const std::
     pages_[keyOf(url)] = Page{body, rawHeaders};
 }
 
+namespace {
+
+std::string statusLine(int status)
+{
+    const std::map<int, std::string> reasons = {
+        {200, "OK"}, {301, "Moved Permanently"}, {302, "Found"}, {400, "Bad Request"}, {403, "Forbidden"},
+        {404, "Not Found"}, {500, "Internal Server Error"}, {502, "Bad Gateway"}, {503, "Service Unavailable"},
+    };
+    auto reason = reasons.find(status);
+    return "HTTP/1.1 " + std::to_string(status) + " " + (reason != reasons.end() ? reason->second : "Status") + "\r\n";
+}
+
+} // namespace
+
+void FakeWeb::serveStatus(const std::string& url, int status, const std::string& body)
+{
+    std::lock_guard lock(mutex_);
+    pages_[keyOf(url)] = Page{body, statusLine(status) + "\r\n"};
+}
+
+void FakeWeb::serveCut(const std::string& url, const std::string& bodySoFar, int status)
+{
+    std::lock_guard lock(mutex_);
+    pages_[keyOf(url)] = Page{bodySoFar, statusLine(status) + "\r\n", true};
+}
+
 void FakeWeb::setUnreachable(bool unreachable)
 {
     std::lock_guard lock(mutex_);
@@ -102,6 +128,12 @@ void FakeWeb::answer(OpenHandle& handle, const std::string& key)
     }
     handle.body = page->second.body;
     handle.rawHeaders = page->second.rawHeaders;
+    handle.cut = page->second.cut;
+    auto cap = handle.options.find(inet::INTERNET_OPTION_MAX_BODY_SIZE);
+    if (cap != handle.options.end() && handle.body.size() > cap->second) {
+        handle.body.resize(cap->second);
+        handle.cut = true;
+    }
 }
 
 inet::Handle FakeWeb::internetOpen(const std::string& agent, int accessType, const std::string& proxy,
@@ -126,6 +158,7 @@ inet::Handle FakeWeb::internetConnect(inet::Handle internet, const std::string& 
     handle.proxy = handles_[internet].proxy;
     handle.host = host;
     handle.port = port;
+    handle.options = handles_[internet].options;
     return newHandle(handle);
 }
 
@@ -146,6 +179,7 @@ inet::Handle FakeWeb::httpOpenRequest(inet::Handle connection, const std::string
     handle.request.agent = found->second.agent;
     handle.request.accessType = found->second.accessType;
     handle.request.proxy = found->second.proxy;
+    handle.options = found->second.options;
     return newHandle(handle);
 }
 
@@ -158,6 +192,7 @@ bool FakeWeb::httpSendRequest(inet::Handle request, const std::string& headers, 
     OpenHandle& handle = found->second;
     handle.request.headers = headers;
     handle.request.body = body;
+    handle.request.options = handle.options;
     requests_.push_back(handle.request);
     answer(handle, handle.request.host + ":" + std::to_string(handle.request.port) + " " + handle.request.path);
     return true;
@@ -182,6 +217,8 @@ inet::Handle FakeWeb::internetOpenUrl(inet::Handle internet, const std::string& 
     handle.request.accessType = handles_[internet].accessType;
     handle.request.proxy = handles_[internet].proxy;
     handle.request.viaOpenUrl = true;
+    handle.options = handles_[internet].options;
+    handle.request.options = handle.options;
     requests_.push_back(handle.request);
     answer(handle, keyOf(url));
     return newHandle(handle);
@@ -198,6 +235,27 @@ bool FakeWeb::internetReadFile(inet::Handle request, std::uint8_t* buffer, std::
     bytesRead = std::min(size, handle.body.size() - handle.readPosition);
     std::memcpy(buffer, handle.body.data() + handle.readPosition, bytesRead);
     handle.readPosition += bytesRead;
+    // A cut body ends in a failed read, as a broken transfer does.
+    return bytesRead > 0 || !handle.cut;
+}
+
+bool FakeWeb::internetQueryDataAvailable(inet::Handle request, std::size_t& bytes)
+{
+    std::lock_guard lock(mutex_);
+    auto found = handles_.find(request);
+    if (found == handles_.end() || !found->second.sent)
+        return false;
+    bytes = found->second.body.size() - found->second.readPosition;
+    return true;
+}
+
+bool FakeWeb::internetSetOption(inet::Handle handle, int option, std::uint64_t value)
+{
+    std::lock_guard lock(mutex_);
+    auto found = handles_.find(handle);
+    if (found == handles_.end())
+        return false;
+    found->second.options[option] = value;
     return true;
 }
 

@@ -27,6 +27,7 @@ public:
         std::string proxy;
         Bytes body;
         bool viaOpenUrl = false;
+        std::map<int, std::uint64_t> options;  // internetSetOption values in force when it was sent
     };
 
     FakeWeb();
@@ -37,6 +38,11 @@ public:
     // Registers the body (and raw header block) served for a URL; the URL's host is matched
     // without regard to case, its path exactly. An unregistered URL answers with an empty body.
     void serve(const std::string& url, const std::string& body, const std::string& rawHeaders = "HTTP/1.1 200 OK\r\n\r\n");
+    // Serves `body` with the given status code (and its usual reason phrase).
+    void serveStatus(const std::string& url, int status, const std::string& body);
+    // Serves `bodySoFar` as a transfer that broke off after it (a reset, a stall): the reads hand
+    // out those bytes, then the next read fails instead of ending the body.
+    void serveCut(const std::string& url, const std::string& bodySoFar, int status = 200);
     // Makes every request fail at the connection (as when nothing listens).
     void setUnreachable(bool unreachable);
 
@@ -66,11 +72,16 @@ public:
                           std::size_t& bytesRead) override;
     bool httpQueryRawHeaders(inet::Handle request, char* buffer, std::size_t& length) override;
     void internetCloseHandle(inet::Handle handle) override;
+    bool internetQueryDataAvailable(inet::Handle request, std::size_t& bytes) override;
+    // Options are kept on the handle and passed on to the handles opened through it. A request
+    // whose INTERNET_OPTION_MAX_BODY_SIZE is smaller than its page gets that many bytes, broken off.
+    bool internetSetOption(inet::Handle handle, int option, std::uint64_t value) override;
 
 private:
     struct Page {
         std::string body;
         std::string rawHeaders;
+        bool cut = false;
     };
     struct OpenHandle {
         std::string agent;     // internet handles
@@ -83,6 +94,8 @@ private:
         std::size_t readPosition = 0;
         std::string rawHeaders;
         bool sent = false;
+        bool cut = false;
+        std::map<int, std::uint64_t> options;
     };
 
     inet::Handle newHandle(OpenHandle handle);

@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::size_t hugeBodySize = 80u * 1024 * 1024;
 constexpr long stallMs = 120000;
+constexpr long trickleIntervalMs = 1000;
 
 std::string readFile(const std::string& path)
 {
@@ -272,6 +273,10 @@ void CatalogueService::deliverWithFault(const FaultRule& rule, Answer normal, ht
         response.status = 500;
         response.set_content(errorPage(500, "服务器内部错误"), "text/html; charset=utf-8");
         return;
+    case FaultMode::status503:
+        response.status = 503;
+        response.set_content(errorPage(503, "服务暂时不可用"), "text/html; charset=utf-8");
+        return;
     case FaultMode::empty:
         response.status = 200;
         response.set_content(std::string(), normal.contentType.c_str());
@@ -304,6 +309,20 @@ void CatalogueService::deliverWithFault(const FaultRule& rule, Answer normal, ht
                 if (stall)
                     pause(stallMs);
                 return false;
+            });
+        return;
+    }
+    case FaultMode::trickle: {
+        // The whole length is announced and the head goes out at once; then one byte a second,
+        // so a client always sees progress but waits a second for every byte.
+        auto body = std::make_shared<std::string>(std::move(normal.body));
+        response.status = normal.status;
+        response.set_content_provider(
+            body->size(), normal.contentType.c_str(),
+            [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset > 0 && !pause(trickleIntervalMs))
+                    return false;
+                return sink.write(body->data() + offset, 1);
             });
         return;
     }

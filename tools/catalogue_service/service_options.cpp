@@ -29,17 +29,21 @@ FaultRule fault(const std::string& text)
         rule.mode = FaultMode::reset;
     else if (mode == "stall")
         rule.mode = FaultMode::stall;
+    else if (mode == "trickle")
+        rule.mode = FaultMode::trickle;
     else if (mode == "garbage")
         rule.mode = FaultMode::garbage;
     else if (mode == "status500")
         rule.mode = FaultMode::status500;
+    else if (mode == "status503")
+        rule.mode = FaultMode::status503;
     else if (mode == "huge")
         rule.mode = FaultMode::huge;
     else if (mode == "empty")
         rule.mode = FaultMode::empty;
     else
-        throw std::invalid_argument("--fault wants MODE:PATTERN with MODE one of reset, stall, garbage, "
-                                    "status500, huge, empty; not \"" + text + "\"");
+        throw std::invalid_argument("--fault wants MODE:PATTERN with MODE one of reset, stall, trickle, "
+                                    "garbage, status500, status503, huge, empty; not \"" + text + "\"");
     if (pattern.empty())
         throw std::invalid_argument("--fault " + mode + " needs a path pattern after the colon, e.g. " + mode +
                                     ":/list");
@@ -99,8 +103,10 @@ Options:
                         matching rule wins. MODE is one of:
                           reset      send half of the answer, then close the connection
                           stall      send half of the answer, then send nothing for 120 s and close
+                          trickle    send the head at once, then the body one byte a second
                           garbage    answer 200 with random bytes
                           status500  answer 500 with an error page
+                          status503  answer 503 with an error page
                           huge       answer 200 with an 80 MiB body (the page, then filler)
                           empty      answer 200 with an empty body
   --help                show this text
@@ -114,8 +120,10 @@ const char* faultModeName(FaultMode mode)
     switch (mode) {
     case FaultMode::reset: return "reset";
     case FaultMode::stall: return "stall";
+    case FaultMode::trickle: return "trickle";
     case FaultMode::garbage: return "garbage";
     case FaultMode::status500: return "status500";
+    case FaultMode::status503: return "status503";
     case FaultMode::huge: return "huge";
     case FaultMode::empty: return "empty";
     }

@@ -74,13 +74,17 @@ json detail(const std::vector<std::string>& args)
     return detailJson(detail);
 }
 
+// Several keywords search one after the other into one result list, as the search page does; the
+// result is the last search's.
 json search(const std::vector<std::string>& args)
 {
-    if (args.size() != 2)
-        throw UsageError("usage: zorvane-inspect search KEYWORD");
+    if (args.size() < 2)
+        throw UsageError("usage: zorvane-inspect search KEYWORD [KEYWORD ...]");
     const CatalogueClient catalogue;
     std::vector<ListItem> results;
-    const int result = catalogue.searchTitles(utf8ToGbk(args[1]), results);
+    int result = 0;
+    for (std::size_t i = 1; i < args.size(); ++i)
+        result = catalogue.searchTitles(utf8ToGbk(args[i]), results);
     return {{"result", result}, {"items", itemsJson(results)}};
 }
 
@@ -118,8 +122,9 @@ std::string inspectUsage()
 {
     return "usage: zorvane-inspect list CATEGORY PAGE [CATEGORY PAGE ...]\n"
            "       zorvane-inspect detail CATEGORY DETAILURL [CATEGORY DETAILURL ...]\n"
-           "       zorvane-inspect search KEYWORD\n"
+           "       zorvane-inspect search KEYWORD [KEYWORD ...]\n"
            "       zorvane-inspect suggest KEYWORD\n"
            "Runs Zorvane's catalogue client against its compiled-in endpoints and prints one JSON object.\n"
-           "Several loads of list or detail are applied in order to one list or one detail record.\n";
+           "Several loads of list or detail, or several searches, are applied in order to one list or one\n"
+           "detail record; a search prints the last search's result.\n";
 }
