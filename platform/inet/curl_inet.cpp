@@ -68,12 +68,19 @@ struct Node {
     std::string proxy;
     std::string host;
     int port = 0;
-    FetchBudget budget;  // set by internetSetOption; passed on to the handles opened through it
     Transfer transfer;
     std::mutex mutex; // guards what follows: one request is read by one caller at a time
+    FetchBudget budget;  // set by internetSetOption; passed on to the handles opened through it
     Response response;
     bool sent = false;
 };
+
+// A handle's budget, read under its lock: another thread may set an option on it meanwhile.
+FetchBudget budgetOf(Node& node)
+{
+    std::lock_guard lock(node.mutex);
+    return node.budget;
+}
 
 class CurlInet : public InetApi {
 public:
@@ -101,7 +108,7 @@ public:
         node->proxy = parent->proxy;
         node->host = host;
         node->port = port;
-        node->budget = parent->budget;
+        node->budget = budgetOf(*parent);
         return add(node);
     }
 
@@ -123,7 +130,7 @@ public:
         node->transfer.flags = flags;
         node->transfer.agent = parent->agent;
         node->transfer.proxy = parent->proxy;
-        node->budget = parent->budget;
+        node->budget = budgetOf(*parent);
         return add(node);
     }
 
@@ -156,7 +163,7 @@ public:
         node->transfer.agent = parent->agent;
         node->transfer.proxy = parent->proxy;
         node->transfer.headers = headers;
-        node->transfer.budget = parent->budget;
+        node->transfer.budget = budgetOf(*parent);
         node->response = perform(node->transfer);
         node->sent = true;
         if (!node->response.answered)

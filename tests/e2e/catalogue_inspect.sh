@@ -276,9 +276,15 @@ check own_empty 'ok = d["items"] == []' "--data: a category without titles lists
 stop_service
 
 # ---- fault modes and a clean stop ----------------------------------------------------------------
+# Keywords whose requests fail: 月 (%E6%9C%88) is cut off half-way, 雨 (%E9%9B%A8) answers with an
+# error status, on the search page (kw=) and at the suggestion service (wd=).
 start_service --log "$tmp/faults.jsonl" --fault 'status500:/dianying/list' --fault 'empty:/dianshi/list.*pageno=2$' \
   --fault 'reset:/dongman/list.*pageno=2$' --fault 'garbage:/zongyi/list.*pageno=2$' \
-  --fault 'stall:/m/dy0002' --fault 'huge:/m/dy0003'
+  --fault 'status500:/dianshi/list.*pageno=3$' --fault 'status503:/dongman/list.*pageno=3$' \
+  --fault 'stall:/m/dy0002' --fault 'huge:/m/dy0003' --fault 'trickle:/m/dy0004' \
+  --fault 'reset:/m/ds0002' --fault 'status500:/m/dm0003' \
+  --fault 'reset:kw=%E6%9C%88' --fault 'status500:kw=%E9%9B%A8' --fault 'reset:wd=%E6%9C%88' \
+  --fault 'status503:wd=%E9%9B%A8'
 
 [[ $(curl -s -o /dev/null -w '%{http_code}' "$base/dianying/list?pageno=1") == 500 ]] || fail "status500 does not answer 500"
 run fault500 list dianying 1
@@ -296,12 +302,56 @@ check fault_empty 'ok = len(d["items"]) == 30 and d["items"][0]["detailUrl"].end
   "a later load that fetches nothing keeps the earlier entries"
 
 run fault_reset list dongman 1 dongman 2
-check fault_reset 'ok = isinstance(d["items"], list) and len(d["items"]) <= 30' "a connection reset mid-body: the inspector survives"
+check fault_reset 'ok = d["items"] == load("list_dongman_1")["items"]' \
+  "a later list load reset mid-body keeps the earlier entries"
+run fault_list500 list dianshi 1 dianshi 3
+check fault_list500 'ok = d["items"] == load("list_dianshi_1")["items"]' \
+  "a later list load answered with status 500 keeps the earlier entries"
+run fault_list503 list dongman 1 dongman 3
+check fault_list503 'ok = d["items"] == load("list_dongman_1")["items"]' \
+  "a later list load answered with status 503 keeps the earlier entries"
 run fault_garbage list zongyi 1 zongyi 2
 check fault_garbage 'ok = isinstance(d["items"], list) and len(d["items"]) <= 30' "random bytes: the inspector survives"
 
 [[ $(curl -s -o /dev/null -w '%{size_download}' "$base/m/dy0003.html") == 83886080 ]] || fail "huge does not send 80 MiB"
 pass "huge sends an 80 MiB body"
+
+# ---- later loads that fail leave what the earlier ones left ------------------------------------
+run fault_series_reset detail dianshi "$base/m/ds0001.html" dianshi "$base/m/ds0002.html"
+check fault_series_reset 'ok = d == load("series")' "a later series page cut off mid-transfer leaves the record as it was"
+run fault_detail500 detail dongman "$base/m/dm0002.html" dongman "$base/m/dm0003.html"
+check fault_detail500 'ok = d == load("animation")' "a later detail page with status 500 leaves the record as it was"
+run fault_huge_detail detail dianying "$film" dianying "$base/m/dy0003.html"
+check fault_huge_detail 'ok = d == load("film")' "a later detail page past 8 MiB is broken off and leaves the record as it was"
+
+run fault_search_reset search 星河 月
+check fault_search_reset 'ok = d == {"result": -1, "items": load("search_title")["items"]}' \
+  "a later search page cut off mid-transfer answers -1 and keeps the earlier results"
+run fault_search500 search 星河 雨
+check fault_search500 'ok = d == {"result": -1, "items": load("search_title")["items"]}' \
+  "a later search page with status 500 answers -1 and keeps the earlier results"
+run fault_suggest503 suggest 雨
+check fault_suggest503 'ok = d == {"suggestions": []}' "suggestions answered with status 503: none (not the error page's quoted texts)"
+run fault_suggest_reset suggest 月
+check fault_suggest_reset 'ok = d == {"suggestions": []}' "suggestions cut off mid-transfer: none"
+
+# The budgets, in real time: 15 s without a byte, 30 s in all.
+curl -s -o "$tmp/trickled" -m 3 "$base/m/dy0004.html"
+[[ $? == 28 ]] && (($(stat -c %s "$tmp/trickled") >= 2 && $(stat -c %s "$tmp/trickled") <= 4)) ||
+  fail "trickle does not send one byte a second ($(stat -c %s "$tmp/trickled") bytes in 3 s)"
+pass "trickle sends the body one byte a second"
+start=$SECONDS
+run fault_stall detail dianying "$film" dianying "$base/m/dy0002.html"
+took=$((SECONDS - start))
+check fault_stall 'ok = d == load("film")' "a detail page that stalls is given up and leaves the record as it was"
+((took >= 14 && took <= 25)) || fail "a stalled detail page was given up after ${took} s, not after 15 s without a byte"
+pass "a stalled detail page is given up after 15 s without a byte (${took} s)"
+start=$SECONDS
+run fault_trickle detail dianying "$film" dianying "$base/m/dy0004.html"
+took=$((SECONDS - start))
+check fault_trickle 'ok = d == load("film")' "a detail page that trickles is given up and leaves the record as it was"
+((took >= 29 && took <= 40)) || fail "a trickling detail page was given up after ${took} s, not after 30 s"
+pass "a trickling detail page is given up after 30 s in all (${took} s)"
 
 curl -s -o "$tmp/stalled" -m 2 "$base/m/dy0002.html"
 [[ $? == 28 && -s $tmp/stalled ]] || fail "stall does not send part of the page and then stop"
