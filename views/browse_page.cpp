@@ -1,6 +1,7 @@
 #include "views/browse_page.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "net/text.h"
 #include "platform/ui/toolkit.h"
@@ -17,9 +18,10 @@ constexpr int rowGap = 10;
 constexpr int lastPage = 24;      // the paging limit; not read from the page count shown
 constexpr int workerSpacingMs = 10;
 
-// The number of the newest list load. Read and written on the user-interface thread only; a
-// poster result carries the number of its load, and one from an older load is dropped.
-std::uint64_t newestLoad = 0;
+// The number of the newest list load. Written on the user-interface thread; a poster result
+// carries the number of its load, and one from an older load is dropped. The thread that starts
+// a load's workers reads it too, and stops starting them once a newer list is loaded.
+std::atomic<std::uint64_t> newestLoad{0};
 
 void showPageLabel(const std::string& pageText)
 {
@@ -100,10 +102,23 @@ void loadBrowseList(const std::string& category, int page, std::vector<ListItem>
     sharedState().catalogue.loadListPage(category, page, items);
     const std::uint64_t load = ++newestLoad;
     // Entries past the 30th have no tile, so they get no worker.
-    const int count = static_cast<int>(std::min(items.size(), browseTileCount));
-    for (int n = 1; n <= count; ++n) {
-        PosterJob job{load, items[n - 1].posterUrl, items[n - 1].title};
-        ui::toolkit().startThread([job = std::move(job)](int tile) { posterWorker(tile, job); }, n);
+    const std::size_t count = std::min(items.size(), browseTileCount);
+    std::vector<PosterJob> jobs;
+    for (std::size_t i = 0; i < count; ++i)
+        jobs.push_back(PosterJob{load, items[i].posterUrl, items[i].title});
+    if (!jobs.empty())
+        ui::toolkit().startThread([jobs = std::move(jobs)](int) { startPosterWorkers(jobs); }, 0);
+}
+
+// Starts the workers of one load in tile order, 10 ms apart. The spacing runs on a thread of its
+// own, so the window answers (and, at start, is shown) as soon as the list has arrived.
+void startPosterWorkers(const std::vector<PosterJob>& jobs)
+{
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].load != newestLoad)
+            return; // a newer list has been loaded: these posters would be dropped anyway
+        const PosterJob& job = jobs[i];
+        ui::toolkit().startThread([job](int tile) { posterWorker(tile, job); }, static_cast<int>(i + 1));
         ui::toolkit().sleepMilliseconds(workerSpacingMs);
     }
 }

@@ -70,10 +70,10 @@ TEST_F(BrowsePage, OpeningLoadsFilmsPageOneAndWorkersFillEveryTile)
     std::vector<int> oneToThirty;
     for (int n = 1; n <= 30; ++n)
         oneToThirty.push_back(n);
+    toolkit.finishWorkers();
     EXPECT_EQ(toolkit.startedTiles(), oneToThirty);
     EXPECT_EQ(toolkit.sleeps(), std::vector<int>(30, 10));
-
-    toolkit.finishWorkers();
+    EXPECT_EQ(toolkit.sleepsOn(std::this_thread::get_id()), 0) << "the spacing held up the user-interface thread";
     for (int n = 1; n <= 30; ++n) {
         SCOPED_TRACE("tile " + std::to_string(n));
         EXPECT_TRUE(tileShowsPoster(n, 1));
@@ -176,8 +176,8 @@ TEST_F(BrowsePage, AFailedListFetchKeepsTheOldEntriesWhileTheLabelShowsTheNewPag
     EXPECT_EQ(sharedState().listItems.size(), pageOne.size());
     EXPECT_EQ(sharedState().listItems.front().title, pageOne.front().title);
     // The workers start again for the old entries and load their posters anew.
-    EXPECT_EQ(toolkit.startedTiles().size(), 30u);
     toolkit.finishWorkers();
+    EXPECT_EQ(toolkit.startedTiles().size(), 30u);
     EXPECT_TRUE(tileShowsPoster(3, 1));
     const auto& failed = browseTile(4).properties().decodedPicture;
     ASSERT_TRUE(failed);
@@ -192,8 +192,8 @@ TEST_F(BrowsePage, AShorterListLeavesTheTilesPastItsEndAsTheyWere)
     toolkit.finishWorkers();
     toolkit.forgetStarts();
     press("超级链接框_动漫");
-    EXPECT_EQ(toolkit.startedTiles().size(), 20u);
     toolkit.finishWorkers();
+    EXPECT_EQ(toolkit.startedTiles().size(), 20u);
     EXPECT_EQ(browseLabel(20).properties().caption, titleOf("dongman", 1, 20));
     for (int n = 21; n <= 30; ++n) {
         EXPECT_EQ(browseLabel(n).properties().caption, titleOf("dianying", 1, n));
@@ -205,8 +205,8 @@ TEST_F(BrowsePage, AShorterListLeavesTheTilesPastItsEndAsTheyWere)
     catalogue.lists[{"zongyi", 1}] = {};
     toolkit.forgetStarts();
     press("超级链接框_综艺");
-    EXPECT_TRUE(toolkit.startedTiles().empty());
     toolkit.finishWorkers();
+    EXPECT_TRUE(toolkit.startedTiles().empty());
     EXPECT_EQ(browseLabel(1).properties().caption, titleOf("dongman", 1, 1));
 }
 
@@ -214,9 +214,11 @@ TEST_F(BrowsePage, EntriesPastTheThirtiethGetNoWorker)
 {
     serveCategory("zongyi", 1, 45);
     open();
+    toolkit.finishWorkers();
     toolkit.forgetStarts();
     press("超级链接框_综艺");
     EXPECT_EQ(sharedState().listItems.size(), 45u);
+    toolkit.finishWorkers();
     const std::vector<int> started = toolkit.startedTiles();
     ASSERT_EQ(started.size(), 30u);
     EXPECT_EQ(started.back(), 30);

@@ -1,5 +1,6 @@
 #include "views/views_fixture.h"
 
+#include <algorithm>
 #include <thread> // also std::chrono durations, without <chrono>
 
 #include "app/main_form.h"
@@ -56,7 +57,8 @@ void WorkerToolkit::startThread(std::function<void(int)> body, int argument)
     {
         std::lock_guard lock(mutex_);
         ++running_;
-        started_.push_back(argument);
+        if (argument > 0) // the thread that starts a load's workers takes no tile
+            started_.push_back(argument);
     }
     ui::HeadlessToolkit::startThread(
         [this, body = std::move(body)](int n) {
@@ -72,6 +74,13 @@ void WorkerToolkit::sleepMilliseconds(int milliseconds)
 {
     std::lock_guard lock(mutex_);
     sleeps_.push_back(milliseconds);
+    sleepers_.push_back(std::this_thread::get_id());
+}
+
+int WorkerToolkit::sleepsOn(std::thread::id thread) const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count(sleepers_.begin(), sleepers_.end(), thread));
 }
 
 void WorkerToolkit::finishWorkers()
@@ -100,6 +109,7 @@ void WorkerToolkit::forgetStarts()
     std::lock_guard lock(mutex_);
     started_.clear();
     sleeps_.clear();
+    sleepers_.clear();
 }
 
 std::string posterAddress(const std::string& category, int page, int n)

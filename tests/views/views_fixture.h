@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/catalogue_client.h"
@@ -30,8 +31,11 @@ public:
     // Waits until no worker runs any more, then applies what they posted.
     void finishWorkers();
 
+    // The tiles that workers were started for, in order.
     std::vector<int> startedTiles() const;
     std::vector<int> sleeps() const;
+    // How many of the sleeps ran on the given thread.
+    int sleepsOn(std::thread::id thread) const;
     void forgetStarts();
 
 private:
@@ -40,6 +44,7 @@ private:
     int running_ = 0;
     std::vector<int> started_;
     std::vector<int> sleeps_;
+    std::vector<std::thread::id> sleepers_;
 };
 
 // The catalogue as records: a list, detail or search answer that is not registered is a failed
