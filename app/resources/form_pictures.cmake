@@ -11,6 +11,18 @@ set(form_pictures
   ${form_pictures_dir}/program_icon.ico
   ${form_pictures_dir}/program_icon_256.png)
 
+# The icon's sizes are set where the icon is drawn; the desktop gets a PNG of each picture it holds.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_form_pictures.sh)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/make_form_pictures.sh icon_sizes_line REGEX "^icon_sizes=\\(")
+string(REGEX REPLACE "^icon_sizes=\\(([0-9 ]+)\\).*" "\\1" program_icon_sizes "${icon_sizes_line}")
+separate_arguments(program_icon_sizes UNIX_COMMAND "${program_icon_sizes}")
+if(NOT program_icon_sizes)
+  message(FATAL_ERROR "make_form_pictures.sh sets no icon_sizes=(...)")
+endif()
+foreach(size IN LISTS program_icon_sizes)
+  list(APPEND form_pictures ${form_pictures_dir}/icons/${size}.png)
+endforeach()
+
 add_custom_command(
   OUTPUT ${form_pictures}
   COMMAND ${CMAKE_COMMAND} -E env CONVERT=${ZORVANE_CONVERT}
@@ -27,6 +39,7 @@ add_custom_command(
   VERBATIM)
 target_sources(zorvane_app PRIVATE ${form_pictures_source})
 
-install(FILES ${form_pictures_dir}/program_icon_256.png
-        DESTINATION share/icons/hicolor/256x256/apps RENAME zorvane.png)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/zorvane.desktop DESTINATION share/applications)
+foreach(size IN LISTS program_icon_sizes)
+  install(FILES ${form_pictures_dir}/icons/${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME org.zorvane.Zorvane.png)
+endforeach()

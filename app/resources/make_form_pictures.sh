@@ -4,7 +4,9 @@
 #   page_background.png    1024 x 640, dark grey with a faint vertical gradient
 #   placeholder.png        180 x 100, grey, a framed landscape symbol over the caption "暂无图片"
 #   program_icon_256.png   the "Z" mark, 256 x 256
-#   program_icon.ico       the "Z" mark in 8 sizes, 16 to 256
+#   program_icon.ico       the "Z" mark in the sizes of icon_sizes (8 sizes, 16 to 256)
+#   icons/N.png            each picture of program_icon.ico as it is stored there, N x N, for the
+#                          desktop's icon theme (form_pictures.cmake reads icon_sizes from here)
 # PNG date chunks are left out so that the same script always gives the same bytes.
 set -euo pipefail
 
@@ -38,4 +40,17 @@ png=(-strip -depth 8 -define png:exclude-chunks=date,time)
   -fill '#F08A3C' -draw "roundrectangle 8,8 247,120 44,44" -fill '#D8641C' -draw "rectangle 8,90 247,140" \
   -fill white -draw "polygon 60,56 196,56 196,88 110,168 196,168 196,200 60,200 60,168 146,88 60,88" \
   "${png[@]}" "PNG32:$out/program_icon_256.png"
-"$convert" "$out/program_icon_256.png" -define icon:auto-resize=256,128,96,64,48,32,24,16 "$out/program_icon.ico"
+icon_sizes=(256 128 96 64 48 32 24 16)
+"$convert" "$out/program_icon_256.png" -define icon:auto-resize="$(IFS=,; echo "${icon_sizes[*]}")" "$out/program_icon.ico"
+
+# The desktop shows the same pictures as the window's icon: take each one out of the .ico.
+mkdir -p "$out/icons"
+frames=$("$convert" "$out/program_icon.ico" -format '%w %h\n' info:)
+[[ $(awk '{print $1}' <<<"$frames" | sort -n | tr '\n' ' ') == "$(printf '%s\n' "${icon_sizes[@]}" | sort -n | tr '\n' ' ')" ]] ||
+  { echo "make_form_pictures.sh: program_icon.ico holds sizes $(tr '\n' ' ' <<<"$frames"), not ${icon_sizes[*]}" >&2; exit 1; }
+index=0
+while read -r width height; do
+  [[ $width == "$height" ]] || { echo "make_form_pictures.sh: icon picture $index is $width x $height" >&2; exit 1; }
+  "$convert" "$out/program_icon.ico[$index]" "${png[@]}" "PNG32:$out/icons/$width.png"
+  index=$((index + 1))
+done <<<"$frames"

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bundled_demo.h"
 #include "catalogue_service.h"
 
 int main(int argc, char** argv)
@@ -23,7 +24,8 @@ int main(int argc, char** argv)
         std::cout << serviceUsage();
         return 0;
     }
-    const std::string dataDir = options.dataDir.empty() ? std::string(ZORVANE_SERVICE_DATA_DIR) : options.dataDir;
+    const BundledDemo demo = findBundledDemo();
+    const std::string dataDir = options.dataDir.empty() ? demo.dataDir : options.dataDir;
 
     // The signals are taken by one waiting thread, never by a handler, so stopping the server
     // happens on an ordinary thread; every thread started later inherits the block.
@@ -34,7 +36,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     try {
-        CatalogueService service(Catalogue::load(dataDir), options, ZORVANE_SAMPLE_VIDEO);
+        CatalogueService service(Catalogue::load(dataDir), options, demo.sampleVideo);
         if (!service.bind())
             return 1;
         std::atomic<bool> served{false};
