@@ -10,6 +10,8 @@ int main()
     // The HTTP layer's global set-up must run before any thread starts.
     inet::initInet();
     ui::GtkToolkit toolkit;
+    // A handler that waits for the network keeps the window painting meanwhile.
+    inet::setTransferWait([&toolkit](const std::function<void()>& transfer) { toolkit.waitFor(transfer); });
     const int code = runProgram(toolkit);
     // Poster workers may still be downloading, and nothing waits for them: end the process here,
     // before static objects that they may still use are destroyed under them.

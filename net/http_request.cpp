@@ -161,13 +161,10 @@ void exchange(const std::string& url, int method, const std::string& postText, s
     completeHeaders(headers, url, cookies);
     Bytes localBody;
     Bytes& body = postBytes != nullptr ? *postBytes : localBody;
-    if (method == 0) {
-        api.httpSendRequest(request, headers, Bytes());
-    } else {
-        if (body.empty())
-            body = bytesOf(postText);
-        api.httpSendRequest(request, headers, body);
-    }
+    if (method != 0 && body.empty())
+        body = bytesOf(postText);
+    // The exchange goes over the network here; the caller waits through the program's wait.
+    inet::waitForTransfer([&] { api.httpSendRequest(request, headers, method == 0 ? Bytes() : body); });
 
     // Sized once when the layer can tell, so the body is not copied as it grows.
     std::size_t available = 0;

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/inet/inet_api.h"
 #include "platform/inet/plain_fetch.h"
 
 PosterPicture fetchPoster(const std::string& url)
@@ -13,16 +14,20 @@ PosterPicture fetchPoster(const std::string& url)
 std::vector<PosterPicture> fetchPostersTogether(const std::vector<std::string>& urls)
 {
     std::vector<PosterPicture> pictures(urls.size());
-    std::vector<std::thread> fetches;
-    fetches.reserve(urls.size());
-    for (std::size_t i = 0; i < urls.size(); ++i) {
-        try {
-            fetches.emplace_back([&pictures, &urls, i] { pictures[i] = fetchPoster(urls[i]); });
-        } catch (const std::system_error&) {
-            pictures[i] = fetchPoster(urls[i]); // no thread to be had: fetch this one here
+    // The caller waits for all of them as for one transfer: on the user-interface thread the
+    // window goes on painting meanwhile.
+    inet::waitForTransfer([&] {
+        std::vector<std::thread> fetches;
+        fetches.reserve(urls.size());
+        for (std::size_t i = 0; i < urls.size(); ++i) {
+            try {
+                fetches.emplace_back([&pictures, &urls, i] { pictures[i] = fetchPoster(urls[i]); });
+            } catch (const std::system_error&) {
+                pictures[i] = fetchPoster(urls[i]); // no thread to be had: fetch this one here
+            }
         }
-    }
-    for (std::thread& fetch : fetches)
-        fetch.join();
+        for (std::thread& fetch : fetches)
+            fetch.join();
+    });
     return pictures;
 }

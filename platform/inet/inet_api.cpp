@@ -9,6 +9,8 @@ namespace inet {
 namespace {
 
 std::atomic<InetApi*> replacement{nullptr};
+// Installed once at start, before any thread fetches; read by every fetch.
+TransferWait installedWait;
 std::atomic<std::uint64_t> generation{0};
 
 } // namespace
@@ -26,6 +28,16 @@ void setInetApi(InetApi* api)
 }
 
 std::uint64_t inetApiGeneration() { return generation.load(); }
+
+void setTransferWait(TransferWait wait) { installedWait = std::move(wait); }
+
+void waitForTransfer(const std::function<void()>& transfer)
+{
+    if (installedWait)
+        installedWait(transfer);
+    else
+        transfer();
+}
 
 void setBudgetOptions(InetApi& api, Handle handle, const FetchBudget& budget)
 {

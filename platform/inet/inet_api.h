@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/bytes.h"
@@ -84,6 +85,14 @@ void setInetApi(InetApi* api);
 // Counts the calls of setInetApi, so that a caller holding a handle of one implementation can tell
 // that another one has taken its place (a new stand-in may live at the address of an old one).
 std::uint64_t inetApiGeneration();
+
+// How a caller waits while a request goes over the network (the send of a request, a whole-URL
+// open). The program installs one at start: on the user-interface thread its toolkit keeps the
+// window painting meanwhile. Without one, or set back to nullptr, the transfer just runs.
+using TransferWait = std::function<void(const std::function<void()>& transfer)>;
+void setTransferWait(TransferWait wait);
+// Runs `transfer` through the installed wait; safe from any thread.
+void waitForTransfer(const std::function<void()>& transfer);
 
 // Prepares the libcurl layer (curl_global_init). The program calls it once at start-up, before it
 // starts any thread; the libcurl implementation also calls it on first use.

@@ -60,8 +60,11 @@ Bytes fetchUrlBytes(const std::string& url, const FetchBudget& budget, FetchOutc
     if (internet == 0)
         return {};
     // Nothing is read from or written to a cache.
-    inet::Handle request = api.internetOpenUrl(internet, address, "Accept: */*",
-                                               inet::INTERNET_FLAG_RELOAD | inet::INTERNET_FLAG_NO_CACHE_WRITE);
+    inet::Handle request = 0;
+    inet::waitForTransfer([&] {
+        request = api.internetOpenUrl(internet, address, "Accept: */*",
+                                      inet::INTERNET_FLAG_RELOAD | inet::INTERNET_FLAG_NO_CACHE_WRITE);
+    });
     if (request == 0)
         return {};
     Bytes body;

@@ -185,16 +185,26 @@ inet::Handle FakeWeb::httpOpenRequest(inet::Handle connection, const std::string
 
 bool FakeWeb::httpSendRequest(inet::Handle request, const std::string& headers, const Bytes& body)
 {
+    std::string key;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = handles_.find(request);
+        if (found == handles_.end())
+            return false;
+        OpenHandle& handle = found->second;
+        handle.request.headers = headers;
+        handle.request.body = body;
+        handle.request.options = handle.options;
+        requests_.push_back(handle.request);
+        key = handle.request.host + ":" + std::to_string(handle.request.port) + " " + handle.request.path;
+    }
+    // A held request has been seen; its answer waits.
+    waitAtGates(key);
     std::lock_guard lock(mutex_);
     auto found = handles_.find(request);
     if (found == handles_.end())
         return false;
-    OpenHandle& handle = found->second;
-    handle.request.headers = headers;
-    handle.request.body = body;
-    handle.request.options = handle.options;
-    requests_.push_back(handle.request);
-    answer(handle, handle.request.host + ":" + std::to_string(handle.request.port) + " " + handle.request.path);
+    answer(found->second, key);
     return true;
 }
 

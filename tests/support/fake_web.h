@@ -46,8 +46,8 @@ public:
     // Makes every request fail at the connection (as when nothing listens).
     void setUnreachable(bool unreachable);
 
-    // Plain fetches (internetOpenUrl) of a held URL wait until it is released, as a stalled server
-    // would keep them.
+    // Requests for a held URL wait until it is released, as a stalled server would keep them: a
+    // plain fetch before it is recorded, a sent request after.
     void hold(const std::string& url);
     void release(const std::string& url);
     // Makes every plain fetch wait until `count` of them wait together, or `milliseconds` have

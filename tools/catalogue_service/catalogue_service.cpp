@@ -24,6 +24,7 @@ namespace {
 constexpr std::size_t hugeBodySize = 80u * 1024 * 1024;
 constexpr long stallMs = 120000;
 constexpr long trickleIntervalMs = 1000;
+constexpr long slowMs = 3000;
 
 std::string readFile(const std::string& path)
 {
@@ -312,6 +313,16 @@ void CatalogueService::deliverWithFault(const FaultRule& rule, Answer normal, ht
             });
         return;
     }
+    case FaultMode::slow:
+        // The whole answer, as it would be, only three seconds late.
+        if (!pause(slowMs)) {
+            response.status = 503;
+            return;
+        }
+        if (normal.status != 200)
+            response.status = normal.status;
+        response.set_content(std::move(normal.body), normal.contentType.c_str());
+        return;
     case FaultMode::trickle: {
         // The whole length is announced and the head goes out at once; then one byte a second,
         // so a client always sees progress but waits a second for every byte.

@@ -31,6 +31,8 @@ FaultRule fault(const std::string& text)
         rule.mode = FaultMode::stall;
     else if (mode == "trickle")
         rule.mode = FaultMode::trickle;
+    else if (mode == "slow")
+        rule.mode = FaultMode::slow;
     else if (mode == "garbage")
         rule.mode = FaultMode::garbage;
     else if (mode == "status500")
@@ -43,7 +45,7 @@ FaultRule fault(const std::string& text)
         rule.mode = FaultMode::empty;
     else
         throw std::invalid_argument("--fault wants MODE:PATTERN with MODE one of reset, stall, trickle, "
-                                    "garbage, status500, status503, huge, empty; not \"" + text + "\"");
+                                    "slow, garbage, status500, status503, huge, empty; not \"" + text + "\"");
     if (pattern.empty())
         throw std::invalid_argument("--fault " + mode + " needs a path pattern after the colon, e.g. " + mode +
                                     ":/list");
@@ -104,6 +106,7 @@ Options:
                           reset      send half of the answer, then close the connection
                           stall      send half of the answer, then send nothing for 120 s and close
                           trickle    send the head at once, then the body one byte a second
+                          slow       answer as usual, but 3 s late
                           garbage    answer 200 with random bytes
                           status500  answer 500 with an error page
                           status503  answer 503 with an error page
@@ -121,6 +124,7 @@ const char* faultModeName(FaultMode mode)
     case FaultMode::reset: return "reset";
     case FaultMode::stall: return "stall";
     case FaultMode::trickle: return "trickle";
+    case FaultMode::slow: return "slow";
     case FaultMode::garbage: return "garbage";
     case FaultMode::status500: return "status500";
     case FaultMode::status503: return "status503";

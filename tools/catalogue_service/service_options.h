@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum class FaultMode { reset, stall, trickle, garbage, status500, status503, huge, empty };
+enum class FaultMode { reset, stall, trickle, slow, garbage, status500, status503, huge, empty };
 
 struct FaultRule {
     FaultMode mode;
