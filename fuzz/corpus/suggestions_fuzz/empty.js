@@ -1,0 +1,1 @@
+window.sug({q:"x",p:false,s:[]});

@@ -1,0 +1,298 @@
+// libFuzzer targets for the picture decoders (platform/picture), one binary a format: the driver is
+// built with FUZZ_FORMAT_PNG, _JPEG, _GIF, _BMP, _ICON or _PCX and hands the input to that decoder.
+// Every target checks:
+// - a decoded picture is well formed: frames of a positive size within kMaxPicturePixels whose
+//   RGBA buffers hold exactly width x height pixels; a still picture has no delay;
+// - decoding is repeatable: the same bytes give the same pixels;
+// - decodePicture, for bytes that announce this format, gives what the format's decoder gives,
+//   and nothing when that decoder fails.
+// And by format:
+// - PNG: the picture encoded again with encodePng decodes to the same pixels;
+// - JPEG: opaque; encoded again with encodeJpeg, it decodes to a picture of the same size;
+// - GIF: every frame has the canvas's size; pixels are opaque or transparent black; an animation's
+//   frames stay at least 20 ms;
+// - BMP: written again as a 32-bit bitfield BMP (bottom-up and top-down) it decodes to the same
+//   pixels (an all-transparent picture reads as opaque, as the decoder promises for 32-bit files);
+// - icon: one picture; put into an icon again as PNG it decodes to the same pixels;
+// - PCX: written again as 24-bit (or, when not opaque, 32-bit) run-length PCX it decodes to the
+//   same pixels.
+// Build and run: fuzz/run_all.sh.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "platform/picture/picture.h"
+#include "platform/picture/picture_codecs.h"
+#include "platform/picture/picture_encoding.h"
+
+using fuzz::check;
+
+namespace {
+
+#if defined(FUZZ_FORMAT_PNG)
+constexpr PictureFormat kFormat = PictureFormat::png;
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodePng(bytes, out); }
+#elif defined(FUZZ_FORMAT_JPEG)
+constexpr PictureFormat kFormat = PictureFormat::jpeg;
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeJpeg(bytes, out); }
+#elif defined(FUZZ_FORMAT_GIF)
+constexpr PictureFormat kFormat = PictureFormat::gif;
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeGif(bytes, out); }
+#elif defined(FUZZ_FORMAT_BMP)
+constexpr PictureFormat kFormat = PictureFormat::bmp;
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeBmp(bytes, out); }
+#elif defined(FUZZ_FORMAT_ICON)
+constexpr PictureFormat kFormat = PictureFormat::icon;
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeIcon(bytes, out); }
+#elif defined(FUZZ_FORMAT_PCX)
+constexpr PictureFormat kFormat = PictureFormat::pcx;
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodePcx(bytes, out); }
+#else
+#error "build with one of FUZZ_FORMAT_PNG, _JPEG, _GIF, _BMP, _ICON, _PCX"
+#endif
+
+// Round trips re-encode the picture; small ones are enough and keep the runs fast.
+constexpr std::int64_t kRoundTripPixels = 1 << 18;
+
+bool samePixels(const PictureFrame& a, const PictureFrame& b)
+{
+    return a.width == b.width && a.height == b.height && a.rgba == b.rgba && a.delayMs == b.delayMs;
+}
+
+bool samePicture(const Picture& a, const Picture& b)
+{
+    return a.frames.size() == b.frames.size() && std::equal(a.frames.begin(), a.frames.end(), b.frames.begin(), samePixels);
+}
+
+[[maybe_unused]] bool opaque(const PictureFrame& frame)
+{
+    for (std::size_t k = 3; k < frame.rgba.size(); k += 4) {
+        if (frame.rgba[k] != 255)
+            return false;
+    }
+    return true;
+}
+
+[[maybe_unused]] void putLe16(Bytes& bytes, std::uint32_t value)
+{
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+[[maybe_unused]] void putLe32(Bytes& bytes, std::uint32_t value)
+{
+    putLe16(bytes, value & 0xFFFF);
+    putLe16(bytes, value >> 16);
+}
+
+// A BMP with a 108-byte header, 32 bits a pixel under alpha, red, green and blue masks.
+[[maybe_unused]] Bytes writeBmp32(const PictureFrame& frame, bool topDown)
+{
+    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(frame.rgba.size());
+    Bytes bytes;
+    bytes.push_back('B');
+    bytes.push_back('M');
+    putLe32(bytes, 14 + 108 + pixelBytes);
+    putLe32(bytes, 0);
+    putLe32(bytes, 14 + 108);
+    putLe32(bytes, 108);
+    putLe32(bytes, static_cast<std::uint32_t>(frame.width));
+    putLe32(bytes, static_cast<std::uint32_t>(topDown ? -frame.height : frame.height));
+    putLe16(bytes, 1);
+    putLe16(bytes, 32);
+    putLe32(bytes, 3); // bitfields
+    putLe32(bytes, pixelBytes);
+    putLe32(bytes, 2835);
+    putLe32(bytes, 2835);
+    putLe32(bytes, 0);
+    putLe32(bytes, 0);
+    putLe32(bytes, 0x00FF0000);
+    putLe32(bytes, 0x0000FF00);
+    putLe32(bytes, 0x000000FF);
+    putLe32(bytes, 0xFF000000);
+    bytes.resize(14 + 108, 0);
+    for (int row = 0; row < frame.height; ++row) {
+        const int y = topDown ? row : frame.height - 1 - row;
+        for (int x = 0; x < frame.width; ++x) {
+            const std::uint8_t* p = &frame.rgba[(static_cast<std::size_t>(y) * frame.width + x) * 4];
+            bytes.push_back(p[2]);
+            bytes.push_back(p[1]);
+            bytes.push_back(p[0]);
+            bytes.push_back(p[3]);
+        }
+    }
+    return bytes;
+}
+
+// A 24-bit PCX (three planes of eight bits) or, with `alpha`, a 32-bit one (four planes), every
+// scan line run-length encoded.
+[[maybe_unused]] Bytes writePcx(const PictureFrame& frame, bool alpha)
+{
+    const int planes = alpha ? 4 : 3;
+    Bytes bytes(128, 0);
+    bytes[0] = 0x0A;
+    bytes[1] = 5;
+    bytes[2] = 1;
+    bytes[3] = 8;
+    const std::uint32_t right = static_cast<std::uint32_t>(frame.width - 1);
+    const std::uint32_t bottom = static_cast<std::uint32_t>(frame.height - 1);
+    bytes[8] = static_cast<std::uint8_t>(right);
+    bytes[9] = static_cast<std::uint8_t>(right >> 8);
+    bytes[10] = static_cast<std::uint8_t>(bottom);
+    bytes[11] = static_cast<std::uint8_t>(bottom >> 8);
+    bytes[65] = static_cast<std::uint8_t>(planes);
+    const std::size_t perLine = static_cast<std::size_t>(frame.width) + (frame.width % 2);
+    bytes[66] = static_cast<std::uint8_t>(perLine);
+    bytes[67] = static_cast<std::uint8_t>(perLine >> 8);
+    std::vector<std::uint8_t> line;
+    for (int y = 0; y < frame.height; ++y) {
+        line.clear();
+        for (int plane = 0; plane < planes; ++plane) {
+            for (std::size_t x = 0; x < perLine; ++x) {
+                const std::size_t column = std::min<std::size_t>(x, static_cast<std::size_t>(frame.width) - 1);
+                line.push_back(frame.rgba[(static_cast<std::size_t>(y) * frame.width + column) * 4 + plane]);
+            }
+        }
+        for (std::size_t k = 0; k < line.size();) {
+            std::size_t run = 1;
+            while (k + run < line.size() && run < 63 && line[k + run] == line[k])
+                ++run;
+            if (run > 1 || (line[k] & 0xC0) == 0xC0)
+                bytes.push_back(static_cast<std::uint8_t>(0xC0 | run));
+            bytes.push_back(line[k]);
+            k += run;
+        }
+    }
+    return bytes;
+}
+
+// An icon directory of one entry holding `image`.
+[[maybe_unused]] Bytes writeIcon(const PictureFrame& frame, const Bytes& image)
+{
+    Bytes bytes;
+    putLe16(bytes, 0);
+    putLe16(bytes, 1);
+    putLe16(bytes, 1);
+    bytes.push_back(static_cast<std::uint8_t>(frame.width >= 256 ? 0 : frame.width));
+    bytes.push_back(static_cast<std::uint8_t>(frame.height >= 256 ? 0 : frame.height));
+    bytes.push_back(0);
+    bytes.push_back(0);
+    putLe16(bytes, 1);
+    putLe16(bytes, 32);
+    putLe32(bytes, static_cast<std::uint32_t>(image.size()));
+    putLe32(bytes, 22);
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    return bytes;
+}
+
+void checkWellFormed(const Picture& picture)
+{
+    check(!picture.frames.empty(), "a decoded picture has a frame");
+    for (const PictureFrame& frame : picture.frames) {
+        check(frame.width > 0 && frame.height > 0, "a frame has a positive size");
+        check(static_cast<std::int64_t>(frame.width) * frame.height <= kMaxPicturePixels, "a frame is within the pixel limit");
+        check(frame.rgba.size() == static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4,
+              "a frame holds four bytes for each pixel");
+    }
+    if (!picture.animated())
+        check(picture.frames[0].delayMs == 0, "a still picture has no delay");
+}
+
+void checkFormat(const Picture& picture)
+{
+    const PictureFrame& frame = picture.frames[0];
+    const bool small = static_cast<std::int64_t>(frame.width) * frame.height <= kRoundTripPixels;
+#if defined(FUZZ_FORMAT_GIF)
+    check(picture.frames.size() <= 1000, "an animation keeps at most 1000 frames");
+    for (const PictureFrame& each : picture.frames) {
+        check(each.width == frame.width && each.height == frame.height, "every frame has the canvas's size");
+        if (picture.animated())
+            check(each.delayMs >= 20, "an animation frame stays at least 20 ms");
+        for (std::size_t k = 0; k < each.rgba.size(); k += 4) {
+            const bool clear = each.rgba[k] == 0 && each.rgba[k + 1] == 0 && each.rgba[k + 2] == 0 && each.rgba[k + 3] == 0;
+            check(clear || each.rgba[k + 3] == 255, "a pixel is opaque or transparent black");
+        }
+    }
+    static_cast<void>(small);
+#else
+    check(picture.frames.size() == 1, "one picture");
+#endif
+#if defined(FUZZ_FORMAT_PNG)
+    if (small) {
+        Picture again;
+        const Bytes encoded = encodePng(frame);
+        check(decodePng(ByteSpan(encoded.data(), encoded.size()), again) && again.frames.size() == 1
+                  && samePixels(again.frames[0], frame),
+              "a picture encoded again as PNG decodes to the same pixels");
+    }
+#elif defined(FUZZ_FORMAT_JPEG)
+    check(opaque(frame), "a JPEG picture is opaque");
+    if (small) {
+        Picture again;
+        const Bytes encoded = encodeJpeg(frame, 50);
+        check(decodeJpeg(ByteSpan(encoded.data(), encoded.size()), again) && again.frames.size() == 1
+                  && again.frames[0].width == frame.width && again.frames[0].height == frame.height,
+              "a picture encoded again as JPEG decodes to the same size");
+    }
+#elif defined(FUZZ_FORMAT_BMP)
+    if (small) {
+        PictureFrame expected = frame;
+        bool anyAlpha = false;
+        for (std::size_t k = 3; k < frame.rgba.size(); k += 4)
+            anyAlpha = anyAlpha || frame.rgba[k] != 0;
+        if (!anyAlpha)
+            for (std::size_t k = 3; k < expected.rgba.size(); k += 4)
+                expected.rgba[k] = 255;
+        for (bool topDown : {false, true}) {
+            Picture again;
+            const Bytes written = writeBmp32(frame, topDown);
+            check(decodeBmp(ByteSpan(written.data(), written.size()), again) && again.frames.size() == 1
+                      && samePixels(again.frames[0], expected),
+                  "a picture written again as a 32-bit BMP decodes to the same pixels");
+        }
+    }
+#elif defined(FUZZ_FORMAT_ICON)
+    if (small) {
+        Picture again;
+        const Bytes icon = writeIcon(frame, encodePng(frame));
+        check(decodeIcon(ByteSpan(icon.data(), icon.size()), again) && again.frames.size() == 1 && samePixels(again.frames[0], frame),
+              "a picture put into an icon again as PNG decodes to the same pixels");
+    }
+#elif defined(FUZZ_FORMAT_PCX)
+    if (small) {
+        // Only four planes carry transparency.
+        Picture again;
+        const Bytes written = writePcx(frame, !opaque(frame));
+        check(decodePcx(ByteSpan(written.data(), written.size()), again) && again.frames.size() == 1
+                  && samePixels(again.frames[0], frame),
+              "a picture written again as a 24-bit or 32-bit PCX decodes to the same pixels");
+    }
+#endif
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const Bytes bytes(data, data + size);
+    const ByteSpan span(bytes.data(), bytes.size());
+    // An empty span is never handed over: decodePicture needs a format's leading bytes first, and
+    // the GIF reader copies from the span's null data pointer (undefined, if with zero bytes).
+    if (size == 0)
+        return 0;
+    Picture direct;
+    const bool decoded = decodeFormat(span, direct);
+    if (decoded) {
+        checkWellFormed(direct);
+        checkFormat(direct);
+        Picture second;
+        check(decodeFormat(span, second) && samePicture(direct, second), "decoding the same bytes again gives the same pixels");
+    }
+    if (pictureFormatOf(bytes) == kFormat) {
+        const Picture routed = decodePicture(bytes);
+        check(decoded ? samePicture(routed, direct) : routed.empty(), "decodePicture gives what the format's decoder gives");
+    }
+    return 0;
+}
