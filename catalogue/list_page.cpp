@@ -1,7 +1,7 @@
 #include "catalogue/list_page.h"
 
+#include "catalogue/catalogue_site.h"
 #include "catalogue/scraper_patterns.h"
-#include "endpoints.h"
 #include "net/charset.h"
 #include "net/http_request.h"
 #include "net/text_extract.h"
@@ -13,7 +13,7 @@ constexpr std::size_t listPageCap = mebibytes(8);
 
 std::string listPageUrl(const std::string& category, int page)
 {
-    return std::string(catalogueBaseUrl) + "/" + category
+    return catalogueSite().baseUrl + "/" + category
            + "/list?rank=rankhot&cat=all&area=all&act=all&year=all&pageno=" + std::to_string(page);
 }
 
@@ -28,7 +28,7 @@ std::vector<ListItem> parseListPage(const std::string& pageText, ScanGuard guard
         // Detail addresses on the page are site-relative; an empty one stays empty.
         entry.detailUrl = groupText(match, 1);
         if (!entry.detailUrl.empty())
-            entry.detailUrl = catalogueBaseUrl + entry.detailUrl;
+            entry.detailUrl = catalogueSite().baseUrl + entry.detailUrl;
         entry.posterUrl = groupText(match, 2);
         entry.title = groupText(match, 3);
         items.push_back(entry);

@@ -1,7 +1,7 @@
 #include "catalogue/search_page.h"
 
+#include "catalogue/catalogue_site.h"
 #include "catalogue/scraper_patterns.h"
-#include "endpoints.h"
 #include "net/charset.h"
 #include "net/http_request.h"
 #include "net/text_extract.h"
@@ -42,7 +42,7 @@ constexpr std::size_t searchPageCap = mebibytes(8);
 int searchTitles(const std::string& keyword, std::vector<ListItem>& results)
 {
     // Every byte of the keyword's UTF-8 form goes out as a percent escape, letters included.
-    const std::string url = catalogueSearchUrl + urlEncode(keyword, false, true);
+    const std::string url = catalogueSite().searchUrl + urlEncode(keyword, false, true);
     FetchOutcome outcome;
     const std::string body = httpGetText(url, interactiveBudget(searchPageCap), outcome);
     // An error page or half a page is no answer: the previous results stay.

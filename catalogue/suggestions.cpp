@@ -1,8 +1,8 @@
 #include "catalogue/suggestions.h"
 
+#include "catalogue/catalogue_site.h"
 #include "catalogue/regex_scan.h"
 #include "catalogue/scraper_patterns.h"
-#include "endpoints.h"
 #include "net/charset.h"
 #include "net/http_request.h"
 
@@ -25,7 +25,7 @@ void fetchSuggestions(const std::string& keyword, std::vector<std::string>& sugg
 {
     // Cleared before the request, so a failed request leaves no stale suggestions behind.
     suggestions.clear();
-    const std::string url = suggestionServiceUrl + urlEncode(keyword, true, true);
+    const std::string url = catalogueSite().suggestionUrl + urlEncode(keyword, true, true);
     FetchOutcome outcome;
     const std::string answer = httpGetText(url, interactiveBudget(suggestionAnswerCap), outcome);
     // The quoted strings of an error page ("utf-8" of its charset) are no suggestions.

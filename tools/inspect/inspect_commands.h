@@ -16,3 +16,8 @@ struct UsageError : std::runtime_error {
 nlohmann::ordered_json runInspectCommand(const std::vector<std::string>& args);
 
 std::string inspectUsage();
+
+struct CatalogueSite;
+// Takes the site options (--base, --search, --suggest) off the front of the arguments; the site
+// they name, the built-in addresses filling in what they leave out.
+CatalogueSite siteFromOptions(std::vector<std::string>& args);

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# zorvane-inspect check against the demo catalogue service: the demo passes; a site whose list
+# pages (or detail pages) fail is caught, naming the scraper; the site options point the check at
+# a site elsewhere than the built-in addresses.
+set -euo pipefail
+build=$(cd "${1:?build directory}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
+  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
+service=$build/tools/catalogue_service/zorvane-catalogue
+inspect=$build/tools/inspect/zorvane-inspect
+work=$(mktemp -d /tmp/zorvane-check.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+start_service() { # PORT [OPTIONS...]
+  local port=$1
+  shift
+  "$service" --port "$port" "$@" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && return 0; sleep 0.05; done
+  fail "zorvane-catalogue did not start on $port"
+}
+# Runs the check; its report goes to $work/NAME.json and its exit code to $code.
+run_check() { # NAME [SITE OPTIONS...]
+  local name=$1
+  shift
+  set +e
+  "$inspect" "$@" check >"$work/$name.json"
+  code=$?
+  set -e
+}
+site_options() { # PORT
+  echo --base "http://127.0.0.1:$1" --search "http://127.0.0.1:$1/index.php?kw=" --suggest "http://127.0.0.1:$1/su?wd="
+}
+# Reads the report with Python; the expression gets the report as `r`.
+report() { python3 -c "import json, sys; r = json.load(open('$work/$1.json')); print($2)"; }
+
+start_service 8470
+run_check demo
+((code == 0)) || fail "the demo failed the check (exit $code): $(report demo "r['failed']")"
+[[ $(report demo "r['ok'] and r['failed'] == []") == True ]] || fail "the demo's report is not ok"
+for category in dianying dianshi dongman zongyi; do
+  for scraper in list search; do
+    [[ $(report demo "r['categories']['$category']['$scraper']['count'] > 0 and r['categories']['$category']['$scraper']['complete']") == True ]] ||
+      fail "demo: $category $scraper found nothing or incomplete records"
+  done
+  [[ $(report demo "r['categories']['$category']['detail']['complete']") == True ]] || fail "demo: $category detail incomplete"
+  [[ $(report demo "r['categories']['$category']['suggestions']['count'] > 0") == True ]] || fail "demo: $category suggestions empty"
+done
+echo "ok - the demo passes: $(report demo "{c: r['categories'][c]['list']['count'] for c in r['categories']}")"
+
+# A site whose list pages answer 500, on another port, reached through the site options.
+start_service 8471 --fault 'status500:/list'
+run_check broken_lists $(site_options 8471)
+((code == 1)) || fail "a site without list pages passed the check (exit $code)"
+[[ $(report broken_lists "sorted(r['failed'])") == "['dianshi.list', 'dianying.list', 'dongman.list', 'zongyi.list']" ]] ||
+  fail "expected the four list scrapers named, got $(report broken_lists "r['failed']")"
+[[ $(report broken_lists "r['site']['base']") == http://127.0.0.1:8471 ]] || fail "the report names the wrong site"
+echo "ok - failing list pages are named: $(report broken_lists "r['failed']")"
+
+# Detail pages that fail, lists fine.
+start_service 8472 --fault 'status500:^/m/'
+run_check broken_details $(site_options 8472)
+((code == 1)) || fail "a site without detail pages passed the check (exit $code)"
+[[ $(report broken_details "sorted(r['failed'])") == "['dianshi.detail', 'dianying.detail', 'dongman.detail', 'zongyi.detail']" ]] ||
+  fail "expected the four detail scrapers named, got $(report broken_details "r['failed']")"
+echo "ok - failing detail pages are named: $(report broken_details "r['failed']")"
+
+# Without options the built-in addresses are used: with nothing on 8470 any more, everything fails.
+kill "${pids[0]}"
+wait "${pids[0]}" 2>/dev/null || true
+run_check nothing_there
+((code == 1)) || fail "a check against nothing passed (exit $code)"
+[[ $(report nothing_there "r['site']['base']") == http://127.0.0.1:8470 ]] || fail "the built-in address was not used"
+echo "ok - with no site the check fails"
