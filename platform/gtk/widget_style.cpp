@@ -97,8 +97,11 @@ std::string cssFor(const ControlWidget& cw)
     case ControlKind::HyperlinkLabel: return labelCss(p, cw.control.kind());
     case ControlKind::EditBox: return editCss(p);
     case ControlKind::Button: return buttonCss(p);
-    case ControlKind::ListBox:
     case ControlKind::ComboBox:
+        // The form's combo box is 20 pixels high: the theme's padding would leave its text a
+        // sliver, so the button gives up its padding and minimum height.
+        return listCss(p) + "combobox button { min-height: 0; padding-top: 0; padding-bottom: 0; }\n";
+    case ControlKind::ListBox:
     case ControlKind::ListView: return listCss(p);
     case ControlKind::TabControl:
     case ControlKind::PictureBox:
