@@ -9,21 +9,50 @@ other wide forms stay as written; comments are left alone.
 
 Usage: gbk_literals.py SOURCE_ROOT OUTPUT_ROOT PATH... (files or folders, relative to SOURCE_ROOT)
 Files whose copy would not change are rewritten only when missing, so timestamps stay useful.
+When g++ is at hand, every converted run is compiled with GCC's own -fexec-charset=GBK and the
+bytes compared, so the copies cannot drift from what GCC makes of the sources.
 """
 
 import os
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
 
 SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 PREFIX = re.compile(r"(u8|u|U|L)?(R)?$")
+
+
+CONVERTED = {}  # non-ASCII run -> its GBK bytes, checked against GCC at the end
 
 
 def escape_chunk(text):
     """A run of literal text as GBK escapes; the run is closed and reopened after the escapes so a
     following hex digit cannot join the last escape."""
     data = text.encode("gbk")
+    CONVERTED[text] = data
     return "".join("\\x%02X" % byte for byte in data)
+
+
+def check_against_gcc():
+    """Compiles every converted run with GCC's own -fexec-charset=GBK and compares the bytes."""
+    if not CONVERTED or shutil.which("g++") is None:
+        return
+    runs = sorted(CONVERTED)
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "runs.cpp")
+        with open(source, "w", encoding="utf-8") as handle:
+            handle.write("#include <cstdio>\n#include <cstring>\nconst char* runs[] = {\n")
+            handle.writelines('"%s",\n' % run for run in runs)
+            handle.write("};\nint main() { for (const char* r : runs) { for (std::size_t k = 0; k < std::strlen(r); ++k)"
+                         " std::printf(\"%02X\", (unsigned char)r[k]); std::printf(\"\\n\"); } }\n")
+        program = os.path.join(folder, "runs")
+        subprocess.run(["g++", "-finput-charset=UTF-8", "-fexec-charset=GBK", source, "-o", program], check=True)
+        lines = subprocess.run([program], check=True, capture_output=True, text=True).stdout.split()
+    for run, line in zip(runs, lines):
+        if bytes.fromhex(line) != CONVERTED[run]:
+            sys.exit("gbk_literals.py: GCC spells %r as %s, not %s" % (run, line, CONVERTED[run].hex()))
 
 
 def rewrite_literal(body, raw):
@@ -143,6 +172,7 @@ def main():
                     continue
         with open(target, "w", encoding="utf-8") as handle:
             handle.write(copy)
+    check_against_gcc()
 
 
 if __name__ == "__main__":
