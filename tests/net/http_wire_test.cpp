@@ -3,6 +3,8 @@
 #include <atomic>
 #include <iostream>
 
+#include <zlib.h>
+
 #include "inet/broken_answers.h"
 #include "inet/local_servers.h"
 #include "net/http_request.h"
@@ -180,6 +182,46 @@ TEST(HttpWire, RedirectToAnotherSchemeIsRefused)
         EXPECT_EQ(hits.load(), 2) << scheme;
     }
     EXPECT_TRUE(fetchUrlBytes("file:///etc/passwd").empty());
+}
+
+// `size` zero bytes, gzip-compressed: a few tens of kilobytes that would unpack to the full size.
+std::string gzipOfZeros(std::size_t size)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string zeros(1 << 20, '\0');
+    std::string packed;
+    char out[1 << 16];
+    for (std::size_t sent = 0; sent < size; sent += zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef*>(zeros.data());
+        stream.avail_in = static_cast<uInt>(zeros.size());
+        const int flush = sent + zeros.size() >= size ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            packed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return packed;
+}
+
+// A compressed answer that would unpack to 256 MiB is never unpacked: nothing asks for
+// compression, so the bytes come as they were sent, within the page's cap.
+TEST(HttpWire, AGzipBombStaysPacked)
+{
+    const std::string bomb = gzipOfZeros(std::size_t{256} << 20);
+    ASSERT_LT(bomb.size(), 2u << 20);
+    Server server([&bomb](Server&, int socket, const std::string& request) {
+        EXPECT_EQ(Server::headerOf(request, "Accept-Encoding"), "") << "compression was asked for";
+        Server::sendAll(socket, Server::response("200 OK", bomb, "Content-Encoding: gzip\r\nContent-Type: text/html\r\n"));
+    });
+    FetchOutcome outcome;
+    const std::string text = httpGetText(server.url("/bomb"), FetchBudget{5000, 5000, 10000, 8u << 20}, outcome);
+    EXPECT_LE(text.size(), bomb.size());
+    const Bytes poster = fetchUrlBytes(server.url("/bomb"));
+    EXPECT_EQ(poster.size(), bomb.size());
 }
 
 void answerCookies(Server&, int socket, const std::string& request)
