@@ -7,29 +7,9 @@ build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 [[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
   exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-service=$build/tools/catalogue_service/zorvane-catalogue
 inspect=$build/tools/inspect/zorvane-inspect
-work=$(mktemp -d /tmp/zorvane-check.XXXXXX)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+source "$here/../support/e2e.sh" check
 
-start_service() { # PORT [OPTIONS...]
-  local port=$1
-  shift
-  "$service" --port "$port" "$@" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null && return 0; sleep 0.05; done
-  fail "zorvane-catalogue did not start on $port"
-}
 # Runs the check; its report goes to $work/NAME.json and its exit code to $code.
 run_check() { # NAME [SITE OPTIONS...]
   local name=$1
@@ -45,7 +25,7 @@ site_options() { # PORT
 # Reads the report with Python; the expression gets the report as `r`.
 report() { python3 -c "import json, sys; r = json.load(open('$work/$1.json')); print($2)"; }
 
-start_service 8470
+start_service
 run_check demo
 ((code == 0)) || fail "the demo failed the check (exit $code): $(report demo "r['failed']")"
 [[ $(report demo "r['ok'] and r['failed'] == []") == True ]] || fail "the demo's report is not ok"
@@ -60,7 +40,7 @@ done
 echo "ok - the demo passes: $(report demo "{c: r['categories'][c]['list']['count'] for c in r['categories']}")"
 
 # A site whose list pages answer 500, on another port, reached through the site options.
-start_service 8471 --fault 'status500:/list'
+start_service --port 8471 --fault 'status500:/list'
 run_check broken_lists $(site_options 8471)
 ((code == 1)) || fail "a site without list pages passed the check (exit $code)"
 [[ $(report broken_lists "sorted(r['failed'])") == "['dianshi.list', 'dianying.list', 'dongman.list', 'zongyi.list']" ]] ||
@@ -69,7 +49,7 @@ run_check broken_lists $(site_options 8471)
 echo "ok - failing list pages are named: $(report broken_lists "r['failed']")"
 
 # Detail pages that fail, lists fine.
-start_service 8472 --fault 'status500:^/m/'
+start_service --port 8472 --fault 'status500:^/m/'
 run_check broken_details $(site_options 8472)
 ((code == 1)) || fail "a site without detail pages passed the check (exit $code)"
 [[ $(report broken_details "sorted(r['failed'])") == "['dianshi.detail', 'dianying.detail', 'dongman.detail', 'zongyi.detail']" ]] ||

@@ -8,36 +8,13 @@ here=$(cd "$(dirname "$0")" && pwd)
   exec "$here/../support/in_private_net.sh" bash "$0" "$@"
 [[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
 
-work=$(mktemp -d /tmp/zorvane-quit.XXXXXX)
+source "$here/../support/e2e.sh" quit
 log=$work/requests.log
-service=
-zorvane=
-cleanup() {
-  kill $zorvane $service 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
 posters() { grep -c '"path":"/poster/' "$log" 2>/dev/null || true; }
 
 # Every poster answer sends half its bytes, then nothing for two minutes.
-"$build/tools/catalogue_service/zorvane-catalogue" --log "$log" --fault 'stall:^/poster/' >/dev/null 2>&1 &
-service=$!
-for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/8470) 2>/dev/null && break; sleep 0.05; done
-
-"$build/zorvane" >"$work/zorvane.out" 2>&1 &
-zorvane=$!
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --name '^Zorvane$' 2>/dev/null | head -n 1 || true)
-  [[ -n $window ]] && break
-  sleep 0.1
-done
-[[ -n $window ]] || fail "no Zorvane window appeared"
+start_service --log "$log" --fault 'stall:^/poster/'
+start_zorvane
 for _ in $(seq 100); do (($(posters) >= 30)) && break; sleep 0.1; done
 (($(posters) >= 30)) || fail "expected 30 poster requests, saw $(posters)"
 
@@ -63,6 +40,5 @@ set +e
 wait $zorvane
 code=$?
 set -e
-zorvane=
 ((code == 0)) || fail "exit code $code"
 echo "ended ${elapsed} ms after OK with 30 poster downloads hanging, exit code 0"

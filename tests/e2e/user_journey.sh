@@ -9,44 +9,14 @@ here=$(cd "$(dirname "$0")" && pwd)
   exec "$here/../support/in_private_net.sh" bash "$0" "$@"
 [[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
 
-work=$(mktemp -d /tmp/zorvane-journey.XXXXXX)
+source "$here/../support/e2e.sh" journey
 log=$work/requests.log
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  [[ ${keep_work:-} == 1 ]] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  keep_work=1
-  import -window root "$work/failure.png" 2>/dev/null || true
-  echo "screenshots and the request log are kept in $work"
-  exit 1
-}
 step() { echo "== $*"; }
-
-# Polls `condition` (a command) for up to $2 tenths of a second.
-wait_for() {
-  local condition=$1 tenths=${2:-100}
-  for _ in $(seq "$tenths"); do
-    eval "$condition" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Requests in the log whose target matches the extended regular expression.
-requests() { grep -o '"target":"[^"]*"' "$log" 2>/dev/null | cut -d'"' -f4 | grep -Ec "$1" || true; }
 expect_requests() { # PATTERN COUNT-AT-LEAST WHAT
   wait_for "(( \$(requests '$1') >= $2 ))" 150 || fail "$3: expected $2 requests matching $1, saw $(requests "$1")"
 }
 
-"$build/tools/catalogue_service/zorvane-catalogue" --log "$log" >"$work/service.out" 2>&1 &
-pids+=($!)
-wait_for "(exec 3<>/dev/tcp/127.0.0.1/8470) 2>/dev/null" || fail "the catalogue service did not start"
+start_service --log "$log"
 openbox >"$work/openbox.out" 2>&1 &
 pids+=($!)
 wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" || fail "openbox did not start"
@@ -88,12 +58,7 @@ other_window() { xdotool search --onlyvisible --name '^Zorvane$' 2>/dev/null | g
 
 # --- 1. Start: the films' list page and its 30 posters --------------------------------------------
 step "start"
-"$build/zorvane" >"$work/zorvane.out" 2>&1 &
-zorvane=$!
-pids+=($zorvane)
-window=""
-wait_for 'window=$(xdotool search --onlyvisible --name "^Zorvane$" 2>/dev/null | head -n 1); [[ -n $window ]]' 200 ||
-  fail "no Zorvane window appeared"
+start_zorvane
 expect_requests '^/dianying/list\?.*pageno=1$' 1 "start"
 expect_requests '^/poster/dy' 30 "start"
 sleep 1

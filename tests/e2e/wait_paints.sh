@@ -9,41 +9,16 @@ here=$(cd "$(dirname "$0")" && pwd)
   exec "$here/../support/in_private_net.sh" bash "$0" "$@"
 [[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
 
-work=$(mktemp -d /tmp/zorvane-wait.XXXXXX)
+source "$here/../support/e2e.sh" wait
 log=$work/requests.log
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  [[ ${keep_work:-} == 1 ]] || rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  keep_work=1
-  echo "screenshots and the request log are kept in $work"
-  exit 1
-}
-requests() { grep -o '"target":"[^"]*"' "$log" 2>/dev/null | cut -d'"' -f4 | grep -Ec "$1" || true; }
 # The time (seconds since midnight, fractional) of the first request matching the pattern.
 request_time() {
   grep -E "\"target\":\"$1\"" "$log" | head -n 1 | grep -o '"time":"[^"]*"' | cut -d'"' -f4 |
     awk -FT '{split($2, t, ":"); printf "%.3f\n", t[1] * 3600 + t[2] * 60 + t[3]}'
 }
 
-"$build/tools/catalogue_service/zorvane-catalogue" --log "$log" --fault 'slow:^/dianshi/list' >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/8470) 2>/dev/null && break; sleep 0.05; done
-
-"$build/zorvane" >"$work/zorvane.out" 2>&1 &
-pids+=($!)
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --name '^Zorvane$' 2>/dev/null | head -n 1 || true)
-  [[ -n $window ]] && break
-  sleep 0.1
-done
-[[ -n $window ]] || fail "no Zorvane window appeared"
+start_service --log "$log" --fault 'slow:^/dianshi/list'
+start_zorvane
 for _ in $(seq 100); do (($(requests '^/poster/dy') >= 30)) && break; sleep 0.1; done
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$window")"

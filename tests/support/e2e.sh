@@ -1,0 +1,57 @@
+# Shared by the end-to-end scripts (source it): a work folder, background processes that end with
+# the script, the catalogue service and Zorvane's window. Needs $build, the build folder.
+#   source "$here/../support/e2e.sh" NAME   (NAME names the work folder in /tmp)
+
+work=$(mktemp -d "/tmp/zorvane-${1:-e2e}.XXXXXX")
+pids=()
+keep_work=${keep_work:-}
+e2e_cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  [[ $keep_work == 1 ]] || rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  keep_work=1
+  import -window root "$work/failure.png" 2>/dev/null || true
+  echo "what the test saw is kept in $work"
+  exit 1
+}
+
+# Polls the shell condition for up to TENTHS tenths of a second.
+wait_for() { # CONDITION [TENTHS]
+  local condition=$1 tenths=${2:-100}
+  for _ in $(seq "$tenths"); do
+    eval "$condition" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/${1:-8470}") 2>/dev/null; }
+
+# Starts zorvane-catalogue with the options given and waits until it listens (on --port, or 8470).
+start_service() { # [SERVICE OPTIONS...]
+  local port=8470 args=("$@")
+  for ((i = 0; i < ${#args[@]}; i++)); do [[ ${args[i]} == --port ]] && port=${args[i + 1]}; done
+  "$build/tools/catalogue_service/zorvane-catalogue" "$@" >>"$work/service.out" 2>&1 &
+  pids+=($!)
+  wait_for "listening $port" || fail "zorvane-catalogue did not start on $port"
+}
+
+# Starts zorvane and sets $zorvane (its pid) and $window (its window) once it shows.
+start_zorvane() {
+  "$build/zorvane" >"$work/zorvane.out" 2>&1 &
+  zorvane=$!
+  pids+=($zorvane)
+  window=""
+  wait_for 'window=$(xdotool search --onlyvisible --name "^Zorvane$" 2>/dev/null | head -n 1); [[ -n $window ]]' 200 ||
+    fail "no Zorvane window appeared"
+}
+
+# Requests in the service's --log file whose target matches the extended regular expression.
+requests() { # PATTERN [LOG]
+  grep -o '"target":"[^"]*"' "${2:-$work/requests.log}" 2>/dev/null | cut -d'"' -f4 | grep -Ec "$1" || true
+}
