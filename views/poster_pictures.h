@@ -10,10 +10,17 @@
 // it. A failed fetch or bytes that are no image give an empty picture: the tile then shows none.
 using PosterPicture = std::shared_ptr<const Picture>;
 
-// Fetches one poster and decodes it on the calling thread.
-PosterPicture fetchPoster(const std::string& url);
+// The sizes of the picture boxes that show posters (the form's tiles; the window does not grow
+// past them): a poster is decoded no larger than needed for its box, so that no poster, however
+// large it claims to be, takes more memory than its box needs.
+inline constexpr DecodeLimit kBrowsePosterSize{95, 128};
+inline constexpr DecodeLimit kSearchPosterSize{135, 85};
+inline constexpr DecodeLimit kPlayerPosterSize{216, 200};
+
+// Fetches one poster and decodes it on the calling thread, for a box of `size`.
+PosterPicture fetchPoster(const std::string& url, const DecodeLimit& size);
 
 // Fetches and decodes every poster at once, one thread each, and returns when the last has
 // arrived: the wait is that of the slowest poster, not the sum of all of them. The pictures come
-// back in the order of `urls`.
-std::vector<PosterPicture> fetchPostersTogether(const std::vector<std::string>& urls);
+// back in the order of `urls`, each decoded for a box of `size`.
+std::vector<PosterPicture> fetchPostersTogether(const std::vector<std::string>& urls, const DecodeLimit& size);

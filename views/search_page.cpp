@@ -107,7 +107,7 @@ void runSearch()
     std::vector<std::string> posterUrls;
     for (std::size_t j = 0; j < count; ++j)
         posterUrls.push_back(state.searchResults[j].posterUrl);
-    const std::vector<PosterPicture> posters = fetchPostersTogether(posterUrls);
+    const std::vector<PosterPicture> posters = fetchPostersTogether(posterUrls, kSearchPosterSize);
     for (std::size_t j = 0; j < count; ++j) {
         ui::Control* tile = controlOf(state.searchTiles[j]);
         ui::Control* label = controlOf(state.searchLabels[j]);

@@ -113,18 +113,23 @@ std::size_t rowStride(std::int64_t width, int bitsPerPixel)
     return static_cast<std::size_t>((width * bitsPerPixel + 31) / 32 * 4);
 }
 
-std::uint8_t* pixelAt(PictureFrame& frame, const DibLayout& layout, std::int64_t x, std::int64_t storedRow)
-{
-    const std::int64_t y = layout.topDown ? storedRow : layout.height - 1 - storedRow;
-    return &frame.rgba[static_cast<std::size_t>((y * layout.width + x) * 4)];
-}
+// Where decoded pixels go, by their row from the top: straight into the frame, or into a reducer.
+struct FrameSink {
+    PictureFrame& frame;
+    void put(std::int64_t x, std::int64_t y, const std::uint8_t* rgba)
+    {
+        std::copy_n(rgba, 4, &frame.rgba[static_cast<std::size_t>((y * frame.width + x) * 4)]);
+    }
+};
 
-void put(std::uint8_t* pixel, Rgba colour)
+struct ReducerSink {
+    BoxReducer& reducer;
+    void put(std::int64_t x, std::int64_t y, const std::uint8_t* rgba) { reducer.add(x, y, rgba); }
+};
+
+std::int64_t rowFromTop(const DibLayout& layout, std::int64_t storedRow)
 {
-    pixel[0] = colour.r;
-    pixel[1] = colour.g;
-    pixel[2] = colour.b;
-    pixel[3] = colour.a;
+    return layout.topDown ? storedRow : layout.height - 1 - storedRow;
 }
 
 Rgba paletteColour(const DibLayout& layout, std::uint32_t index)
@@ -132,14 +137,70 @@ Rgba paletteColour(const DibLayout& layout, std::uint32_t index)
     return index < layout.palette.size() ? layout.palette[index] : Rgba{};
 }
 
+template <class Sink>
+void put(Sink& sink, const DibLayout& layout, std::int64_t x, std::int64_t storedRow, Rgba colour)
+{
+    const std::uint8_t rgba[4] = {colour.r, colour.g, colour.b, colour.a};
+    sink.put(x, rowFromTop(layout, storedRow), rgba);
+}
+
+std::uint32_t maskedValue(const std::uint8_t* line, std::size_t stride, int bpp, std::int64_t x)
+{
+    return bpp == 16 ? readLe16(ByteSpan(line, stride), static_cast<std::size_t>(x) * 2)
+                     : readLe32(ByteSpan(line, stride), static_cast<std::size_t>(x) * 4);
+}
+
+// What the alpha channel of 16- and 32-bit pixels holds. Most writers leave the fourth byte of 32-bit
+// pixels zero: an all-zero alpha means an opaque picture.
+struct AlphaUse {
+    bool meaningful = false;  // some pixel has a non-zero alpha
+    bool belowFull = false;   // and then some pixel is not fully opaque
+};
+
+AlphaUse alphaUse(ByteSpan dib, const DibLayout& layout)
+{
+    AlphaUse use;
+    const Channel& alpha = layout.channels[3];
+    if (alpha.max == 0 || (layout.bitsPerPixel != 16 && layout.bitsPerPixel != 32))
+        return use;
+    const std::size_t stride = rowStride(layout.width, layout.bitsPerPixel);
+    for (std::int64_t row = 0; row < layout.height; ++row) {
+        const std::uint8_t* line = dib.data() + layout.pixelOffset + static_cast<std::size_t>(row) * stride;
+        for (std::int64_t x = 0; x < layout.width; ++x) {
+            const std::uint8_t a = alpha.of(maskedValue(line, stride, layout.bitsPerPixel, x));
+            use.meaningful = use.meaningful || a != 0;
+            use.belowFull = use.belowFull || a != 255;
+        }
+    }
+    use.belowFull = use.meaningful && use.belowFull;
+    return use;
+}
+
+// An icon's colour rows are followed by a one-bit mask in which set bits mark transparent pixels.
+// Null when there is no mask to apply: it is missing, or 32-bit pixels carry real alpha, which wins.
+const std::uint8_t* iconMask(ByteSpan dib, const DibLayout& layout, const AlphaUse& alpha)
+{
+    if (layout.bitsPerPixel == 32 && alpha.belowFull)
+        return nullptr;
+    const std::size_t maskAt = layout.pixelOffset + rowStride(layout.width, layout.bitsPerPixel) * static_cast<std::size_t>(layout.height);
+    const std::size_t stride = rowStride(layout.width, 1);
+    if (maskAt > dib.size() || dib.size() - maskAt < stride * static_cast<std::size_t>(layout.height))
+        return nullptr; // no mask: keep the picture opaque
+    return dib.data() + maskAt;
+}
+
 // The caller has checked that every row is there.
-void readUncompressed(ByteSpan dib, const DibLayout& layout, PictureFrame& frame)
+template <class Sink>
+void readUncompressed(ByteSpan dib, const DibLayout& layout, bool inIcon, Sink& sink)
 {
     const std::size_t stride = rowStride(layout.width, layout.bitsPerPixel);
     const int bpp = layout.bitsPerPixel;
-    bool anyAlpha = false;
+    const AlphaUse alpha = alphaUse(dib, layout);
+    const std::uint8_t* mask = inIcon ? iconMask(dib, layout, alpha) : nullptr;
+    const std::size_t maskStride = rowStride(layout.width, 1);
     for (std::int64_t row = 0; row < layout.height; ++row) {
         const std::uint8_t* line = dib.data() + layout.pixelOffset + static_cast<std::size_t>(row) * stride;
+        const std::uint8_t* maskLine = mask != nullptr ? mask + static_cast<std::size_t>(row) * maskStride : nullptr;
         for (std::int64_t x = 0; x < layout.width; ++x) {
             Rgba colour;
             if (bpp <= 8) {
@@ -150,30 +211,28 @@ void readUncompressed(ByteSpan dib, const DibLayout& layout, PictureFrame& frame
                 const std::uint8_t* p = line + x * 3;
                 colour = Rgba{p[2], p[1], p[0], 255};
             } else {
-                const std::uint32_t value = bpp == 16 ? readLe16(ByteSpan(line, stride), static_cast<std::size_t>(x) * 2)
-                                                      : readLe32(ByteSpan(line, stride), static_cast<std::size_t>(x) * 4);
+                const std::uint32_t value = maskedValue(line, stride, bpp, x);
                 const auto& c = layout.channels;
-                colour = Rgba{c[0].of(value), c[1].of(value), c[2].of(value), c[3].max != 0 ? c[3].of(value) : std::uint8_t{255}};
-                anyAlpha = anyAlpha || (c[3].max != 0 && colour.a != 0);
+                colour = Rgba{c[0].of(value), c[1].of(value), c[2].of(value), alpha.meaningful ? c[3].of(value) : std::uint8_t{255}};
             }
-            put(pixelAt(frame, layout, x, row), colour);
+            if (maskLine != nullptr && (maskLine[x / 8] & (0x80 >> (x % 8))))
+                colour.a = 0;
+            put(sink, layout, x, row, colour);
         }
     }
-    // Most writers leave the fourth byte of 32-bit pixels zero: an all-zero alpha means an opaque picture.
-    if (layout.channels[3].max != 0 && !anyAlpha)
-        for (std::size_t i = 3; i < frame.rgba.size(); i += 4)
-            frame.rgba[i] = 255;
 }
 
-// Run-length data: pixels that the runs skip stay transparent.
-bool readRunLength(ByteSpan dib, const DibLayout& layout, PictureFrame& frame)
+// Run-length data: pixels that the runs skip stay transparent. Runs only move right and up, so no
+// pixel is painted twice.
+template <class Sink>
+bool readRunLength(ByteSpan dib, const DibLayout& layout, Sink& sink)
 {
     const bool four = layout.compression == kRle4;
     std::size_t at = layout.pixelOffset;
     std::int64_t x = 0, row = 0;
     auto paint = [&](std::uint32_t index) {
         if (x < layout.width && row < layout.height)
-            put(pixelAt(frame, layout, x, row), paletteColour(layout, index));
+            put(sink, layout, x, row, paletteColour(layout, index));
         ++x;
     };
     while (at + 1 < dib.size()) {
@@ -209,29 +268,18 @@ bool readRunLength(ByteSpan dib, const DibLayout& layout, PictureFrame& frame)
     return false; // the data ended without its end mark
 }
 
-// An icon's colour rows are followed by a one-bit mask in which set bits mark transparent pixels.
-void applyIconMask(ByteSpan dib, const DibLayout& layout, PictureFrame& frame)
+template <class Sink>
+bool readPixels(ByteSpan dib, const DibLayout& layout, bool inIcon, Sink& sink)
 {
-    if (layout.bitsPerPixel == 32) {
-        for (std::size_t i = 3; i < frame.rgba.size(); i += 4)
-            if (frame.rgba[i] != 255)
-                return; // real alpha present: it wins over the mask
-    }
-    const std::size_t maskAt = layout.pixelOffset + rowStride(layout.width, layout.bitsPerPixel) * static_cast<std::size_t>(layout.height);
-    const std::size_t stride = rowStride(layout.width, 1);
-    if (maskAt > dib.size() || dib.size() - maskAt < stride * static_cast<std::size_t>(layout.height))
-        return; // no mask: keep the picture opaque
-    for (std::int64_t row = 0; row < layout.height; ++row) {
-        const std::uint8_t* line = dib.data() + maskAt + static_cast<std::size_t>(row) * stride;
-        for (std::int64_t x = 0; x < layout.width; ++x)
-            if (line[x / 8] & (0x80 >> (x % 8)))
-                pixelAt(frame, layout, x, row)[3] = 0;
-    }
+    if (layout.compression == kRle8 || layout.compression == kRle4)
+        return readRunLength(dib, layout, sink);
+    readUncompressed(dib, layout, inIcon, sink);
+    return true;
 }
 
 } // namespace
 
-bool decodeDib(ByteSpan dib, std::size_t pixelOffset, bool inIcon, PictureFrame& out)
+bool decodeDib(ByteSpan dib, std::size_t pixelOffset, bool inIcon, PictureFrame& out, const DecodeLimit& limit)
 {
     DibLayout layout;
     if (!readHeader(dib, pixelOffset, inIcon, layout))
@@ -241,17 +289,21 @@ bool decodeDib(ByteSpan dib, std::size_t pixelOffset, bool inIcon, PictureFrame&
     const std::size_t needed = rowStride(layout.width, layout.bitsPerPixel) * static_cast<std::size_t>(layout.height);
     if (!runLength && (layout.pixelOffset > dib.size() || dib.size() - layout.pixelOffset < needed))
         return false;
+    const Reduction reduction = reductionFor(layout.width, layout.height, limit);
+    if (reduction.reduces()) {
+        BoxReducer reducer(reduction);
+        ReducerSink sink{reducer};
+        if (!readPixels(dib, layout, inIcon, sink))
+            return false;
+        out = reducer.frame();
+        return true;
+    }
     out = blankFrame(static_cast<int>(layout.width), static_cast<int>(layout.height));
-    if (!runLength)
-        readUncompressed(dib, layout, out);
-    else if (!readRunLength(dib, layout, out))
-        return false;
-    if (inIcon && !runLength)
-        applyIconMask(dib, layout, out);
-    return true;
+    FrameSink sink{out};
+    return readPixels(dib, layout, inIcon, sink);
 }
 
-bool decodeBmp(ByteSpan bytes, Picture& out)
+bool decodeBmp(ByteSpan bytes, Picture& out, const DecodeLimit& limit)
 {
     constexpr std::size_t kFileHeader = 14;
     if (bytes.size() < kFileHeader + 12)
@@ -259,7 +311,7 @@ bool decodeBmp(ByteSpan bytes, Picture& out)
     const std::uint32_t pixelsAt = readLe32(bytes, 10);
     const std::size_t pixelOffset = pixelsAt > kFileHeader ? pixelsAt - kFileHeader : 0;
     PictureFrame frame;
-    if (!decodeDib(bytes.subspan(kFileHeader), pixelOffset, false, frame))
+    if (!decodeDib(bytes.subspan(kFileHeader), pixelOffset, false, frame, limit))
         return false;
     out.frames.push_back(std::move(frame));
     return true;

@@ -19,16 +19,16 @@ bool startsWithPngSignature(ByteSpan bytes)
     return bytes.size() >= sizeof signature && std::memcmp(bytes.data(), signature, sizeof signature) == 0;
 }
 
-bool decodeEntry(ByteSpan bytes, const IconEntry& entry, Picture& out)
+bool decodeEntry(ByteSpan bytes, const IconEntry& entry, Picture& out, const DecodeLimit& limit)
 {
     if (entry.offset >= bytes.size())
         return false;
     // The stored size is often wrong by a few bytes; the data may run to the end of the file.
     const ByteSpan image = bytes.subspan(entry.offset, std::min<std::size_t>(entry.size, bytes.size() - entry.offset));
     if (startsWithPngSignature(image))
-        return decodePng(image, out);
+        return decodePng(image, out, limit);
     PictureFrame frame;
-    if (!decodeDib(image, 0, true, frame))
+    if (!decodeDib(image, 0, true, frame, limit))
         return false;
     out.frames.push_back(std::move(frame));
     return true;
@@ -38,7 +38,7 @@ bool decodeEntry(ByteSpan bytes, const IconEntry& entry, Picture& out)
 
 // An icon holds the same picture in several sizes; the largest (then the deepest) is shown, since the
 // picture box stretches it anyway. An entry that does not decode gives way to the next best.
-bool decodeIcon(ByteSpan bytes, Picture& out)
+bool decodeIcon(ByteSpan bytes, Picture& out, const DecodeLimit& limit)
 {
     const std::uint32_t count = readLe16(bytes, 4);
     std::vector<IconEntry> entries;
@@ -69,7 +69,7 @@ bool decodeIcon(ByteSpan bytes, Picture& out)
             continue;
         triedOffsets.push_back(entry.offset);
         Picture candidate;
-        if (decodeEntry(bytes, entry, candidate)) {
+        if (decodeEntry(bytes, entry, candidate, limit)) {
             out = std::move(candidate);
             return true;
         }

@@ -5,8 +5,10 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -46,6 +48,7 @@ void setUpErrors(j_common_ptr info, JpegErrors& errors)
     errors.manager.output_message = [](j_common_ptr) {};
 }
 
+// `cmyk` and `rgba` may be the same row: each pixel is read whole before it is written.
 void cmykToRgba(const std::uint8_t* cmyk, std::uint8_t* rgba, int width, bool inverted)
 {
     for (int x = 0; x < width; ++x, cmyk += 4, rgba += 4) {
@@ -61,45 +64,101 @@ void cmykToRgba(const std::uint8_t* cmyk, std::uint8_t* rgba, int width, bool in
     }
 }
 
+// The smallest of libjpeg's scales n/8 at which the picture still covers the limit on both sides.
+unsigned scaleEighthsFor(const jpeg_decompress_struct& info, const DecodeLimit& limit)
+{
+    auto eighthsFor = [](std::int64_t side, std::int64_t target) {
+        if (side <= target)
+            return std::int64_t{8};
+        return std::clamp<std::int64_t>((8 * target + side - 1) / side, 1, 8);
+    };
+    return static_cast<unsigned>(std::max(eighthsFor(info.image_width, limit.maxWidth), eighthsFor(info.image_height, limit.maxHeight)));
+}
+
+// What a multi-scan decode keeps of the whole image: every component's coefficient blocks, 128 bytes
+// each, in whole rows and columns of its sampling factors (as libjpeg lays them out).
+std::int64_t coefficientBytes(const jpeg_decompress_struct& info)
+{
+    std::int64_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const std::int64_t h = std::max(component.h_samp_factor, 1), v = std::max(component.v_samp_factor, 1);
+        const std::int64_t columns = (std::int64_t{component.width_in_blocks} + h - 1) / h * h;
+        const std::int64_t rows = (std::int64_t{component.height_in_blocks} + v - 1) / v * v;
+        bytes += columns * rows * static_cast<std::int64_t>(sizeof(JBLOCK));
+    }
+    return bytes;
+}
+
+// The pieces a decode fills; they live outside the setjmp frame.
+struct JpegOutput {
+    PictureFrame frame;
+    std::vector<std::uint8_t> row;
+    std::optional<BoxReducer> reducer;
+};
+
 // The decoding steps between setjmp and the end; any libjpeg error jumps out of here.
-bool readJpeg(jpeg_decompress_struct& info, ByteSpan bytes, PictureFrame& frame, std::vector<std::uint8_t>& row)
+bool readJpeg(jpeg_decompress_struct& info, ByteSpan bytes, const DecodeLimit& limit, JpegOutput& out)
 {
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return false;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    if (limit.limits()) {
+        // Scaling makes the output small, not the coefficients a multi-scan file keeps meanwhile.
+        if (jpeg_has_multiple_scans(&info)) {
+            if (coefficientBytes(info) > kMaxLimitedJpegCoefficientBytes)
+                return false;
+            // Should the reckoning above ever fall short, libjpeg fails rather than take more.
+            info.mem->max_memory_to_use = 2 * kMaxLimitedJpegCoefficientBytes;
+        }
+        info.scale_num = scaleEighthsFor(info, limit);
+        info.scale_denom = 8;
+    }
     jpeg_calc_output_dimensions(&info);
     // Checked before jpeg_start_decompress, which is where libjpeg allocates for the whole image.
     if (!pictureSizeAllowed(info.output_width, info.output_height))
         return false;
-    frame = blankFrame(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
-    if (cmyk)
-        row.resize(static_cast<std::size_t>(info.output_width) * 4);
+    const Reduction reduction = reductionFor(info.output_width, info.output_height, limit);
+    if (reduction.reduces())
+        out.reducer.emplace(reduction);
+    else
+        out.frame = blankFrame(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    const int width = static_cast<int>(info.output_width);
+    const bool throughRow = cmyk || out.reducer;
+    if (throughRow)
+        out.row.resize(static_cast<std::size_t>(width) * 4);
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
-        std::uint8_t* target = frame.rgba.data() + static_cast<std::size_t>(info.output_scanline) * frame.width * 4;
-        JSAMPROW rows[1] = {cmyk ? row.data() : target};
+        const JDIMENSION y = info.output_scanline;
+        std::uint8_t* target = throughRow ? out.row.data() : out.frame.rgba.data() + static_cast<std::size_t>(y) * width * 4;
+        JSAMPROW rows[1] = {target};
         if (jpeg_read_scanlines(&info, rows, 1) != 1)
             return false;
         if (cmyk)
-            cmykToRgba(row.data(), target, frame.width, info.saw_Adobe_marker);
+            cmykToRgba(target, target, width, info.saw_Adobe_marker);
+        if (out.reducer)
+            out.reducer->addRow(y, target, width);
+        else if (throughRow)
+            std::copy(out.row.begin(), out.row.end(), out.frame.rgba.begin() + static_cast<std::ptrdiff_t>(y) * width * 4);
     }
     jpeg_finish_decompress(&info);
+    if (out.reducer)
+        out.frame = out.reducer->frame();
     return true;
 }
 
 } // namespace
 
-bool decodeJpeg(ByteSpan bytes, Picture& out)
+bool decodeJpeg(ByteSpan bytes, Picture& out, const DecodeLimit& limit)
 {
     jpeg_decompress_struct info;
     JpegErrors errors;
     setUpErrors(reinterpret_cast<j_common_ptr>(&info), errors);
     jpeg_progress_mgr progress;
     // Objects with destructors live outside the setjmp frame so that a longjmp skips nothing.
-    PictureFrame frame;
-    std::vector<std::uint8_t> row;
+    JpegOutput output;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -107,11 +166,11 @@ bool decodeJpeg(ByteSpan bytes, Picture& out)
     jpeg_create_decompress(&info);
     progress.progress_monitor = limitScans;
     info.progress = &progress;
-    const bool decoded = readJpeg(info, bytes, frame, row);
+    const bool decoded = readJpeg(info, bytes, limit, output);
     jpeg_destroy_decompress(&info);
     if (!decoded)
         return false;
-    out.frames.push_back(std::move(frame));
+    out.frames.push_back(std::move(output.frame));
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/picture/picture_codecs.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -46,11 +48,38 @@ bool readTrailingPalette(ByteSpan bytes, std::array<std::uint8_t, 768>& palette)
     return true;
 }
 
+// The colour of pixel x of an unpacked scan line.
+void pixelOf(const PcxLayout& layout, const std::vector<std::uint8_t>& line, const std::array<std::uint8_t, 768>& palette,
+             int x, std::uint8_t* pixel)
+{
+    pixel[3] = 255;
+    if (layout.bitsPerPixel == 8 && layout.planes == 1) {
+        const std::size_t index = line[static_cast<std::size_t>(x)] * 3u;
+        pixel[0] = palette[index];
+        pixel[1] = palette[index + 1];
+        pixel[2] = palette[index + 2];
+    } else if (layout.bitsPerPixel == 8) {
+        for (int plane = 0; plane < layout.planes; ++plane)
+            pixel[plane] = line[static_cast<std::size_t>(plane) * layout.bytesPerLine + x];
+    } else if (layout.planes == 1) {
+        const bool set = line[static_cast<std::size_t>(x) / 8] & (0x80 >> (x % 8));
+        pixel[0] = pixel[1] = pixel[2] = set ? 255 : 0;
+    } else {
+        std::size_t index = 0;
+        for (int plane = 0; plane < 4; ++plane)
+            if (line[static_cast<std::size_t>(plane) * layout.bytesPerLine + x / 8] & (0x80 >> (x % 8)))
+                index |= 1u << plane;
+        pixel[0] = palette[index * 3];
+        pixel[1] = palette[index * 3 + 1];
+        pixel[2] = palette[index * 3 + 2];
+    }
+}
+
 } // namespace
 
 // PCX with 8-bit palette, 24-bit (three planes), 32-bit (four planes), one-bit black and white and
 // 16-colour (four one-bit planes with the header's palette).
-bool decodePcx(ByteSpan bytes, Picture& out)
+bool decodePcx(ByteSpan bytes, Picture& out, const DecodeLimit& limit)
 {
     if (bytes.size() < kHeaderSize)
         return false;
@@ -76,37 +105,29 @@ bool decodePcx(ByteSpan bytes, Picture& out)
         for (std::size_t i = 0; i < 48; ++i)
             palette[i] = bytes[16 + i];
 
-    PictureFrame frame = blankFrame(layout.width, layout.height);
+    const Reduction reduction = reductionFor(layout.width, layout.height, limit);
+    std::optional<BoxReducer> reducer;
+    PictureFrame frame;
+    if (reduction.reduces())
+        reducer.emplace(reduction);
+    else
+        frame = blankFrame(layout.width, layout.height);
     std::vector<std::uint8_t> line(lineSize);
     std::size_t at = kHeaderSize;
     for (int y = 0; y < layout.height; ++y) {
         if (!unpackRuns(bytes, at, line))
             return false;
         for (int x = 0; x < layout.width; ++x) {
-            std::uint8_t* pixel = &frame.rgba[(static_cast<std::size_t>(y) * layout.width + x) * 4];
-            pixel[3] = 255;
-            if (layout.bitsPerPixel == 8 && layout.planes == 1) {
-                const std::size_t index = line[static_cast<std::size_t>(x)] * 3u;
-                pixel[0] = palette[index];
-                pixel[1] = palette[index + 1];
-                pixel[2] = palette[index + 2];
-            } else if (layout.bitsPerPixel == 8) {
-                for (int plane = 0; plane < layout.planes; ++plane)
-                    pixel[plane] = line[static_cast<std::size_t>(plane) * layout.bytesPerLine + x];
-            } else if (layout.planes == 1) {
-                const bool set = line[static_cast<std::size_t>(x) / 8] & (0x80 >> (x % 8));
-                pixel[0] = pixel[1] = pixel[2] = set ? 255 : 0;
-            } else {
-                std::size_t index = 0;
-                for (int plane = 0; plane < 4; ++plane)
-                    if (line[static_cast<std::size_t>(plane) * layout.bytesPerLine + x / 8] & (0x80 >> (x % 8)))
-                        index |= 1u << plane;
-                pixel[0] = palette[index * 3];
-                pixel[1] = palette[index * 3 + 1];
-                pixel[2] = palette[index * 3 + 2];
-            }
+            std::uint8_t colour[4];
+            pixelOf(layout, line, palette, x, colour);
+            if (reducer)
+                reducer->add(x, y, colour);
+            else
+                std::copy_n(colour, 4, &frame.rgba[(static_cast<std::size_t>(y) * layout.width + x) * 4]);
         }
     }
+    if (reducer)
+        frame = reducer->frame();
     out.frames.push_back(std::move(frame));
     return true;
 }

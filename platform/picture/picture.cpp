@@ -66,18 +66,20 @@ PictureFormat pictureFormatOf(const Bytes& bytes)
     return PictureFormat::unknown;
 }
 
-Picture decodePicture(const Bytes& bytes)
+Picture decodePicture(const Bytes& bytes) { return decodePicture(bytes, DecodeLimit{}); }
+
+Picture decodePicture(const Bytes& bytes, const DecodeLimit& limit)
 {
     const ByteSpan span(bytes.data(), bytes.size());
     Picture picture;
     bool decoded = false;
     switch (pictureFormatOf(bytes)) {
-    case PictureFormat::png: decoded = decodePng(span, picture); break;
-    case PictureFormat::jpeg: decoded = decodeJpeg(span, picture); break;
-    case PictureFormat::gif: decoded = decodeGif(span, picture); break;
-    case PictureFormat::bmp: decoded = decodeBmp(span, picture); break;
-    case PictureFormat::icon: decoded = decodeIcon(span, picture); break;
-    case PictureFormat::pcx: decoded = decodePcx(span, picture); break;
+    case PictureFormat::png: decoded = decodePng(span, picture, limit); break;
+    case PictureFormat::jpeg: decoded = decodeJpeg(span, picture, limit); break;
+    case PictureFormat::gif: decoded = decodeGif(span, picture, limit); break;
+    case PictureFormat::bmp: decoded = decodeBmp(span, picture, limit); break;
+    case PictureFormat::icon: decoded = decodeIcon(span, picture, limit); break;
+    case PictureFormat::pcx: decoded = decodePcx(span, picture, limit); break;
     case PictureFormat::unknown: break;
     }
     if (!decoded || picture.frames.empty())

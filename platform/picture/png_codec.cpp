@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstring>
 
 namespace {
@@ -15,9 +16,88 @@ bool plausibleForSize(std::int64_t width, std::int64_t height, std::size_t encod
     return leastRawBytes / 1100 <= static_cast<std::int64_t>(encodedSize);
 }
 
+struct PngSource {
+    ByteSpan bytes;
+    std::size_t position = 0;
+};
+
+void readPngBytes(png_structp png, png_bytep data, std::size_t length)
+{
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->bytes.size() - source->position < length)
+        png_error(png, "truncated");
+    std::memcpy(data, source->bytes.data() + source->position, length);
+    source->position += length;
+}
+
+[[noreturn]] void failPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void ignorePngWarning(png_structp, png_const_charp) {}
+
+// The steps between setjmp and the end; any libpng error jumps out of here. Every row goes through
+// one row buffer into the reducer: libpng keeps a row or two of its own, nothing of the whole picture.
+bool readReducedRows(png_structp png, png_infop info, const Reduction& reduction, std::vector<std::uint8_t>& row,
+                     BoxReducer& reducer)
+{
+    png_read_info(png, info);
+    if (png_get_image_width(png, info) != reduction.sourceWidth || png_get_image_height(png, info) != reduction.sourceHeight)
+        return false;
+    png_set_expand(png); // palette to RGB, grey under 8 bits to 8 bits, tRNS to alpha
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != row.size())
+        return false;
+    const bool interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
+    const auto width = static_cast<png_uint_32>(reduction.sourceWidth);
+    const auto height = static_cast<png_uint_32>(reduction.sourceHeight);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            if (!interlaced) {
+                reducer.addRow(y, row.data(), width);
+                continue;
+            }
+            // With libpng's interlace handling a pass writes only its own pixels into the row.
+            if (!PNG_ROW_IN_INTERLACE_PASS(y, pass))
+                continue;
+            for (png_uint_32 x = PNG_PASS_START_COL(pass); x < width; x += PNG_PASS_COL_OFFSET(pass))
+                reducer.add(x, y, &row[static_cast<std::size_t>(x) * 4]);
+        }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// libpng's row reader in place of the simplified one, which wants the whole picture in memory.
+bool decodeReducedPng(ByteSpan bytes, const Reduction& reduction, PictureFrame& out)
+{
+    if (reduction.sourceWidth > kMaxStreamedRowPixels)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failPng, ignorePngWarning);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    PngSource source{bytes};
+    // Objects with destructors live outside the setjmp frame so that a longjmp skips nothing.
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(reduction.sourceWidth) * 4);
+    BoxReducer reducer(reduction);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, readPngBytes);
+    const bool decoded = readReducedRows(png, info, reduction, row, reducer);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!decoded)
+        return false;
+    out = reducer.frame();
+    return true;
+}
+
 } // namespace
 
-bool decodePng(ByteSpan bytes, Picture& out)
+bool decodePng(ByteSpan bytes, Picture& out, const DecodeLimit& limit)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -28,6 +108,15 @@ bool decodePng(ByteSpan bytes, Picture& out)
     if (!pictureSizeAllowed(image.width, image.height) || !plausibleForSize(image.width, image.height, bytes.size())) {
         png_image_free(&image);
         return false;
+    }
+    const Reduction reduction = reductionFor(image.width, image.height, limit);
+    if (reduction.reduces()) {
+        png_image_free(&image);
+        PictureFrame frame;
+        if (!decodeReducedPng(bytes, reduction, frame))
+            return false;
+        out.frames.push_back(std::move(frame));
+        return true;
     }
     image.format = PNG_FORMAT_RGBA;
     PictureFrame frame = blankFrame(static_cast<int>(image.width), static_cast<int>(image.height));

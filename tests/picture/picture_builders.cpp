@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -125,6 +127,44 @@ int writeGifBytes(GifFileType* gif, const GifByteType* data, int size)
     auto* out = static_cast<Bytes*>(gif->UserData);
     out->insert(out->end(), data, data + size);
     return size;
+}
+
+void writePngBytes(png_structp png, png_bytep data, std::size_t length)
+{
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+// The rows between setjmp and the end: libpng errors jump out of here.
+void writePngRows(png_structp png, png_infop info, int width, int height, const ColourAt& colourAt, bool interlaced,
+                  std::vector<std::uint8_t>& row)
+{
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y) {
+            // libpng takes from a row only the pixels of the pass it belongs to, if any.
+            if (!interlaced || PNG_ROW_IN_INTERLACE_PASS(y, pass))
+                for (int x = 0; x < width; ++x)
+                    std::copy_n(colourAt(x, y).begin(), 4, &row[static_cast<std::size_t>(x) * 4]);
+            png_write_row(png, row.data());
+        }
+    png_write_end(png, nullptr);
+}
+
+void appendIndexRow(Bytes& out, int width, int bpp, const std::function<int(int)>& indexAt)
+{
+    Bytes line(strideOf(width, bpp), 0);
+    for (int x = 0; x < width; ++x) {
+        const int bit = x * bpp;
+        line[static_cast<std::size_t>(bit / 8)] |= static_cast<std::uint8_t>(indexAt(x) << (8 - bpp - bit % 8));
+    }
+    out.insert(out.end(), line.begin(), line.end());
 }
 
 } // namespace
@@ -363,4 +403,187 @@ Bytes jpegOf(const PictureFrame& frame, JpegStorage storage, bool progressive)
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return bytes;
+}
+
+Colour quadrantColour(int x, int y, int width, int height)
+{
+    return kPatternColours[static_cast<std::size_t>((x >= width / 2 ? 1 : 0) + (y >= height / 2 ? 2 : 0))];
+}
+
+Bytes pngRowsOf(int width, int height, const ColourAt& colourAt, bool interlaced)
+{
+    Bytes out;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4, 0);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, writePngBytes, flushNothing);
+    writePngRows(png, info, width, height, colourAt, interlaced, row);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Bytes jpegRowsOf(int width, int height, const ColourAt& colourAt, JpegStorage storage, bool progressive)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    const bool cmyk = storage == JpegStorage::cmyk;
+    info.input_components = cmyk ? 4 : 3;
+    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Colour c = colourAt(x, y);
+            if (cmyk) // inverted inks with no black: the stored bytes are r, g, b, 255
+                std::copy_n(Colour{c[0], c[1], c[2], 255}.begin(), 4, &row[static_cast<std::size_t>(x) * 4]);
+            else
+                std::copy_n(c.begin(), 3, &row[static_cast<std::size_t>(x) * 3]);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    Bytes bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
+}
+
+Bytes gifRowsOf(int width, int height, const ColourAt& colourAt)
+{
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, writeGifBytes, &error);
+    if (gif == nullptr)
+        throw std::runtime_error("EGifOpen failed");
+    GifColorType colours[8] = {};
+    for (std::size_t i = 0; i < kPatternColours.size(); ++i)
+        colours[i] = {kPatternColours[i][0], kPatternColours[i][1], kPatternColours[i][2]};
+    const int transparent = 7;
+    ColorMapObject* map = GifMakeMapObject(8, colours);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, width, height, 3, 0, map);
+    GraphicsControlBlock gcb{0, false, 0, transparent};
+    GifByteType extension[4];
+    const std::size_t length = EGifGCBToExtension(&gcb, extension);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
+    EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
+    std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Colour c = colourAt(x, y);
+            line[static_cast<std::size_t>(x)] = static_cast<GifPixelType>(c[3] == 0 ? transparent : paletteIndex(c));
+        }
+        EGifPutLine(gif, line.data(), width);
+    }
+    GifFreeMapObject(map);
+    EGifCloseFile(gif, &error);
+    return out;
+}
+
+Bytes bmpRowsOf(int width, int height, const ColourAt& colourAt, int bitsPerPixel)
+{
+    const std::uint32_t colours = 1u << bitsPerPixel;
+    Bytes dib = infoHeader(width, height, bitsPerPixel, 0, colours);
+    appendPalette(dib, colours);
+    const std::size_t pixelsAt = dib.size();
+    dib.reserve(dib.size() + strideOf(width, bitsPerPixel) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row)
+        appendIndexRow(dib, width, bitsPerPixel, [&](int x) { return paletteIndex(colourAt(x, height - 1 - row)); });
+    return withFileHeader(dib, pixelsAt);
+}
+
+Bytes runLengthBmpRowsOf(int width, int height, const ColourAt& colourAt, int bitsPerPixel)
+{
+    Bytes dib = infoHeader(width, height, bitsPerPixel, bitsPerPixel == 8 ? 1 : 2, 4);
+    appendPalette(dib, 4);
+    const std::size_t pixelsAt = dib.size();
+    for (int row = 0; row < height; ++row) {
+        const int y = height - 1 - row;
+        for (int x = 0; x < width;) {
+            const Colour first = colourAt(x, y);
+            int run = 1;
+            while (x + run < width && run < 255 && colourAt(x + run, y) == first)
+                ++run;
+            if (first[3] == 0) { // skipped: move right
+                dib.insert(dib.end(), {0, 2, static_cast<std::uint8_t>(run), 0});
+            } else {
+                const int index = paletteIndex(first);
+                dib.push_back(static_cast<std::uint8_t>(run));
+                dib.push_back(static_cast<std::uint8_t>(bitsPerPixel == 8 ? index : index << 4 | index));
+            }
+            x += run;
+        }
+        dib.insert(dib.end(), {0, 0});
+    }
+    dib.insert(dib.end(), {0, 1});
+    return withFileHeader(dib, pixelsAt);
+}
+
+Bytes pcxRowsOf(int width, int height, const ColourAt& colourAt, bool trueColour)
+{
+    const int planes = trueColour ? 3 : 1;
+    const std::size_t bytesPerLine = static_cast<std::size_t>((width + 1) / 2 * 2);
+    Bytes out(128, 0);
+    out[0] = 0x0A;
+    out[1] = 5;
+    out[2] = 1;
+    out[3] = 8;
+    out[8] = static_cast<std::uint8_t>(width - 1);
+    out[9] = static_cast<std::uint8_t>((width - 1) >> 8);
+    out[10] = static_cast<std::uint8_t>(height - 1);
+    out[11] = static_cast<std::uint8_t>((height - 1) >> 8);
+    out[65] = static_cast<std::uint8_t>(planes);
+    out[66] = static_cast<std::uint8_t>(bytesPerLine);
+    out[67] = static_cast<std::uint8_t>(bytesPerLine >> 8);
+    out[68] = 1;
+    Bytes line(bytesPerLine * static_cast<std::size_t>(planes), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Colour c = colourAt(x, y);
+            if (trueColour)
+                for (std::size_t plane = 0; plane < 3; ++plane)
+                    line[plane * bytesPerLine + static_cast<std::size_t>(x)] = c[plane];
+            else
+                line[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(paletteIndex(c));
+        }
+        appendRuns(out, line.data(), line.size());
+    }
+    if (!trueColour) {
+        out.push_back(0x0C);
+        for (int i = 0; i < 256; ++i) {
+            const Colour c = i < 4 ? kPatternColours[static_cast<std::size_t>(i)] : Colour{0, 0, 0, 255};
+            out.insert(out.end(), {c[0], c[1], c[2]});
+        }
+    }
+    return out;
+}
+
+Bytes iconDibRowsOf(int width, int height, const ColourAt& colourAt)
+{
+    Bytes dib = infoHeader(width, height * 2, 1, 0, 2);
+    appendPalette(dib, 2);
+    for (int row = 0; row < height; ++row)
+        appendIndexRow(dib, width, 1, [&](int x) {
+            const Colour c = colourAt(x, height - 1 - row);
+            return c[3] == 0 ? 0 : paletteIndex(c);
+        });
+    for (int row = 0; row < height; ++row)
+        appendIndexRow(dib, width, 1, [&](int x) { return colourAt(x, height - 1 - row)[3] == 0 ? 1 : 0; });
+    return dib;
 }

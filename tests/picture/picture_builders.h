@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 using Colour = std::array<std::uint8_t, 4>; // r, g, b, a
@@ -53,3 +54,26 @@ Bytes jpegOf(const PictureFrame& frame, JpegStorage storage, bool progressive = 
 
 // A PNG header (signature, IHDR with a correct CRC) claiming the given size, then a tiny IDAT and IEND.
 Bytes pngClaiming(std::uint32_t width, std::uint32_t height);
+
+// Large pictures, written a row at a time from a function of the pixel's position, so that building
+// one never holds its pixels.
+using ColourAt = std::function<Colour(int x, int y)>;
+
+// The pattern colours in four quadrants: red top left, green top right, blue bottom left, white
+// bottom right (index (x >= width / 2) + 2 (y >= height / 2) of kPatternColours).
+Colour quadrantColour(int x, int y, int width, int height);
+
+// PNG through libpng's row writer, 8-bit RGBA, optionally Adam7-interlaced.
+Bytes pngRowsOf(int width, int height, const ColourAt& colourAt, bool interlaced = false);
+// JPEG stored as colour or Adobe-style inverted CMYK, optionally progressive.
+Bytes jpegRowsOf(int width, int height, const ColourAt& colourAt, JpegStorage storage, bool progressive = false);
+// GIF of one image with the pattern colours as palette; alpha 0 is the transparent index.
+Bytes gifRowsOf(int width, int height, const ColourAt& colourAt);
+// Uncompressed BMP of 1, 4 or 8 bits with the pattern colours as palette (1 bit: the first two).
+Bytes bmpRowsOf(int width, int height, const ColourAt& colourAt, int bitsPerPixel);
+// Run-length BMP of 8 or 4 bits, pattern colours as palette, bottom row first; alpha 0 is left unpainted.
+Bytes runLengthBmpRowsOf(int width, int height, const ColourAt& colourAt, int bitsPerPixel);
+// PCX: 8-bit with the pattern colours as palette, or 24-bit in three planes.
+Bytes pcxRowsOf(int width, int height, const ColourAt& colourAt, bool trueColour);
+// An icon entry as a one-bit DIB (the first two pattern colours) whose mask marks alpha-0 pixels transparent.
+Bytes iconDibRowsOf(int width, int height, const ColourAt& colourAt);

@@ -72,6 +72,49 @@ TEST_P(LosslessFormat, DecodesToTheEncodedPixels)
     expectSameFrame(original, picture.frames[0]);
 }
 
+// A limit the picture already fits in twice over changes nothing.
+TEST_P(LosslessFormat, ALimitThePictureFitsChangesNothing)
+{
+    const PictureFrame original = patternFrame(5, 3, GetParam().colours);
+    const Picture picture = decodePicture(GetParam().encode(original), DecodeLimit{3, 2});
+    ASSERT_EQ(picture.frames.size(), 1u);
+    expectSameFrame(original, picture.frames[0]);
+}
+
+// The box average of each factorX x factorY box of `frame`, weighted by alpha, rounded to nearest.
+PictureFrame boxAverages(const PictureFrame& frame, int factorX, int factorY)
+{
+    PictureFrame out = solidFrame((frame.width + factorX - 1) / factorX, (frame.height + factorY - 1) / factorY, {0, 0, 0, 0});
+    for (int oy = 0; oy < out.height; ++oy)
+        for (int ox = 0; ox < out.width; ++ox) {
+            std::uint64_t sums[4] = {}, area = 0;
+            for (int y = oy * factorY; y < std::min(frame.height, (oy + 1) * factorY); ++y)
+                for (int x = ox * factorX; x < std::min(frame.width, (ox + 1) * factorX); ++x, ++area) {
+                    const Colour c = pixelOf(frame, x, y);
+                    for (std::size_t i = 0; i < 3; ++i)
+                        sums[i] += std::uint64_t{c[i]} * c[3];
+                    sums[3] += c[3];
+                }
+            if (sums[3] == 0)
+                continue;
+            std::uint8_t* pixel = &out.rgba[(static_cast<std::size_t>(oy) * out.width + ox) * 4];
+            for (std::size_t i = 0; i < 3; ++i)
+                pixel[i] = static_cast<std::uint8_t>((sums[i] + sums[3] / 2) / sums[3]);
+            pixel[3] = static_cast<std::uint8_t>((sums[3] + area / 2) / area);
+        }
+    return out;
+}
+
+// A picture larger than twice the limit is reduced by whole factors, each output pixel the average
+// of its box: 403 x 301 for a limit of 50 x 60 gives boxes of 5 x 3 (the last ones cut short).
+TEST_P(LosslessFormat, ReducesToBoxAveragesForALimit)
+{
+    const PictureFrame original = patternFrame(403, 301, GetParam().colours);
+    const Picture picture = decodePicture(GetParam().encode(original), DecodeLimit{50, 60});
+    ASSERT_EQ(picture.frames.size(), 1u);
+    expectSameFrame(boxAverages(original, 5, 3), picture.frames[0]);
+}
+
 // Cutting the bytes anywhere never crashes; cutting into the pixel data gives no picture.
 TEST_P(LosslessFormat, TruncatedBytesGiveNoPicture)
 {
