@@ -8,6 +8,7 @@
 #include "platform/ui/window.h"
 #include "views/poster_pictures.h"
 #include "views/shared_state.h"
+#include "views/tile_grid.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr int browseRows = 3;
 constexpr int browseColumns = 10;
 constexpr int columnGap = 30;     // between two columns, added to the template's width
 constexpr int rowGap = 10;
+constexpr int captionGap = 10;
 constexpr int lastPage = 24;      // the paging limit; not read from the page count shown
 constexpr int workerSpacingMs = 10;
 
@@ -61,29 +63,16 @@ void buildBrowseGrid()
 {
     ui::Window& window = mainWindow();
     SharedState& state = sharedState();
-    ui::Control& picture = window.control("画板");
-    ui::Control& label = window.control("标签_剧名");
-    for (int r = 1; r <= browseRows; ++r) {
-        for (int c = 1; c <= browseColumns; ++c) {
-            const int n = (r - 1) * browseColumns + c;
-            const ui::ControlProperties& t = picture.properties();
-            ui::Control& tile = window.clone(picture);
-            tile.setTop(t.top);
-            tile.setLeft(t.left + (t.width + columnGap) * (c - 1));
-            tile.setVisible(true);
-            tile.setTag(intToText(n));
-            state.browseTiles[n - 1] = tile.handle();
-
-            const ui::ControlProperties& l = label.properties();
-            ui::Control& caption = window.clone(label);
-            caption.setLeft(l.left + (c - 1) * (l.width + columnGap));
-            caption.setTop(l.top);
-            caption.setVisible(true);
-            state.browseLabels[n - 1] = caption.handle();
-        }
-        picture.setTop(picture.properties().top + picture.properties().height + label.properties().height + rowGap);
-        label.setTop(picture.properties().top + picture.properties().height + rowGap);
-    }
+    const TileGridShape shape{browseRows, browseColumns, columnGap, rowGap, captionGap};
+    cloneTileGrid(window.control("画板"), window.control("标签_剧名"), shape,
+                  [&state](int n, ui::Control& tile, ui::Control& label) {
+                      tile.setVisible(true);
+                      // A press on a tile finds its entry by this number.
+                      tile.setTag(intToText(n));
+                      label.setVisible(true);
+                      state.browseTiles[n - 1] = tile.handle();
+                      state.browseLabels[n - 1] = label.handle();
+                  });
 }
 
 void selectCategory(const std::string& slug)

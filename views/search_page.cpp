@@ -6,6 +6,7 @@
 #include "platform/ui/window.h"
 #include "views/poster_pictures.h"
 #include "views/shared_state.h"
+#include "views/tile_grid.h"
 
 namespace {
 
@@ -37,26 +38,13 @@ void buildSearchGrid()
 {
     ui::Window& window = mainWindow();
     SharedState& state = sharedState();
-    ui::Control& picture = window.control("图片_搜索");
-    ui::Control& label = window.control("标签_搜索");
-    for (int r = 1; r <= searchRows; ++r) {
-        for (int c = 1; c <= searchColumns; ++c) {
-            const std::size_t j = static_cast<std::size_t>((r - 1) * searchColumns + c);
-            const ui::ControlProperties& t = picture.properties();
-            ui::Control& tile = window.clone(picture);
-            tile.setTop(t.top);
-            tile.setLeft(t.left + (t.width + tileGap) * (c - 1));
-            state.searchTiles[j - 1] = tile.handle();
-
-            const ui::ControlProperties& l = label.properties();
-            ui::Control& caption = window.clone(label);
-            caption.setLeft(l.left + (c - 1) * (l.width + tileGap));
-            caption.setTop(l.top);
-            state.searchLabels[j - 1] = caption.handle();
-        }
-        picture.setTop(picture.properties().top + picture.properties().height + label.properties().height + rowGap);
-        label.setTop(picture.properties().top + picture.properties().height + captionGap);
-    }
+    const TileGridShape shape{searchRows, searchColumns, tileGap, rowGap, captionGap};
+    // The result tiles stay hidden until a search shows them.
+    cloneTileGrid(window.control("图片_搜索"), window.control("标签_搜索"), shape,
+                  [&state](int j, ui::Control& tile, ui::Control& label) {
+                      state.searchTiles[j - 1] = tile.handle();
+                      state.searchLabels[j - 1] = label.handle();
+                  });
 }
 
 void refreshSuggestions()
