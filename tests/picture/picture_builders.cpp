@@ -321,7 +321,7 @@ Bytes gifOf(const std::vector<GifFrame>& frames)
         const std::size_t length = EGifGCBToExtension(&gcb, extension);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
         const PictureFrame& p = frame.picture;
-        EGifPutImageDesc(gif, 0, 0, p.width, p.height, frame.interlaced, nullptr);
+        EGifPutImageDesc(gif, frame.left, frame.top, p.width, p.height, frame.interlaced, nullptr);
         std::vector<int> rows;
         for (int y = 0; y < p.height; ++y)
             rows.push_back(y);

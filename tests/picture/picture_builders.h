@@ -39,12 +39,15 @@ Bytes icoOf(const std::vector<IconImage>& images);
 // PCX: 8-bit with a 256-colour palette (pattern colours) or 24-bit in three planes.
 Bytes pcxOf(const PictureFrame& frame, bool trueColour);
 
-// GIF through giflib: each frame a full-canvas image from kPatternColours (alpha 0 = transparent index).
+// GIF through giflib: each frame an image from kPatternColours (alpha 0 = transparent index) placed at
+// left, top; the screen has the first frame's size.
 struct GifFrame {
     PictureFrame picture;
     int delayHundredths = 0;
     int disposal = 0;
     bool interlaced = false;
+    int left = 0;
+    int top = 0;
 };
 Bytes gifOf(const std::vector<GifFrame>& frames);
 

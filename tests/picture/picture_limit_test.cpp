@@ -254,6 +254,36 @@ TEST(DecodeLimit, AnAnimationKeepsAnimatingAtTheReducedSize)
     EXPECT_EQ(at(2, 2250, 2250)[3], 0);
 }
 
+// An image smaller than the screen covers part of some boxes: those show a blend of it and what was
+// under it, and disposing of it clears only its share of them (what is left keeps the box's average
+// colour: a box holds no more than that).
+TEST(DecodeLimit, ASmallerImageBlendsIntoTheBoxesItPartlyCovers)
+{
+    constexpr int side = 3000;
+    const PictureFrame green = solidFrame(side, side, kPatternColours[1]);
+    const PictureFrame blue = solidFrame(1000, 1000, kPatternColours[2]);
+    const PictureFrame dot = solidFrame(1, 1, kPatternColours[3]);
+    const Bytes bytes = gifOf({{green, 10}, {blue, 10, 2 /* restore to background */, false, 1000, 1000}, {dot, 10}});
+    const Picture picture = decodePicture(bytes, kTile);
+    ASSERT_EQ(picture.frames.size(), 3u);
+    // 3000 over a tile 95 wide: boxes of 16 columns, so column 1000 falls in the box of columns 992 to 1007.
+    ASSERT_EQ(picture.width(), 188);
+    const auto at = [&](std::size_t n, int x, int y) { return colourShowing(picture.frames[n], x, y, side, side); };
+    EXPECT_EQ(at(1, 1500, 1500), kPatternColours[2]);
+    EXPECT_EQ(at(1, 500, 500), kPatternColours[1]);
+    const Colour edge = at(1, 1000, 1500); // half green, half blue
+    EXPECT_NEAR(edge[1], 128, 2);
+    EXPECT_NEAR(edge[2], 128, 2);
+    EXPECT_EQ(edge[3], 255);
+    EXPECT_EQ(at(2, 1500, 1500)[3], 0);
+    EXPECT_EQ(at(2, 500, 500), kPatternColours[1]);
+    const Colour cleared = at(2, 1000, 1500); // half of the box cleared
+    EXPECT_NEAR(cleared[3], 128, 2);
+    EXPECT_NEAR(cleared[1], 128, 2);
+    EXPECT_NEAR(cleared[2], 128, 2);
+    EXPECT_EQ(at(2, 1500, 500), kPatternColours[1]);
+}
+
 // An animation's frames hold at most kLimitedAnimationAreas times the limit's area together; past
 // that frames are dropped and the rest still play. Without a limit the same file keeps every frame.
 TEST(DecodeLimit, AnAnimationIsBoundedAsAWhole)
