@@ -54,9 +54,28 @@ std::string fromWide(const Bytes& wide, int codePage)
     return text;
 }
 
-std::string gbkToUtf8(const std::string& text) { return fromWide(toWide(text, 936), 65001); }
+namespace {
 
-std::string utf8ToGbk(const std::string& text) { return fromWide(toWide(text), 936); }
+// The text up to its first zero byte, converted in one pass: the same bytes as fromWide(toWide(text,
+// from), to), without the two UTF-16 copies and the two measuring passes between them.
+std::string convertPage(const std::string& text, unsigned from, unsigned to)
+{
+    const void* zero = std::memchr(text.data(), 0, text.size());
+    const std::size_t size = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()) : text.size();
+    std::string converted;
+    if (size == 0 || !codepage::convertText(from, to, text.data(), size, converted))
+        return {};
+    // Text ends at its first zero byte.
+    if (const void* end = std::memchr(converted.data(), 0, converted.size()))
+        converted.resize(static_cast<std::size_t>(static_cast<const char*>(end) - converted.data()));
+    return converted;
+}
+
+} // namespace
+
+std::string gbkToUtf8(const std::string& text) { return convertPage(text, codepage::CP_GBK, codepage::CP_UTF8); }
+
+std::string utf8ToGbk(const std::string& text) { return convertPage(text, codepage::CP_UTF8, codepage::CP_GBK); }
 
 std::string urlEncode(const std::string& text, bool keepAlphanumerics, bool toUtf8)
 {

@@ -8,7 +8,18 @@
 namespace codepage {
 namespace {
 
-enum class Direction { gbkToWide, utf8ToWide, wideToGbk, wideToUtf8 };
+// The halves through UTF-16 and the straight conversions between the byte code pages.
+enum class Direction {
+    gbkToWide,
+    utf8ToWide,
+    wideToGbk,
+    wideToUtf8,
+    gbkToGbk,
+    gbkToUtf8,
+    utf8ToGbk,
+    utf8ToUtf8,
+    count
+};
 
 // One iconv descriptor per direction and thread: descriptors keep shift state, so threads must
 // not share them, and opening one for every call would cost more than most conversions.
@@ -47,11 +58,24 @@ private:
             return iconv_open("CP936//TRANSLIT", "UTF-16LE");
         case Direction::wideToUtf8:
             return iconv_open("UTF-8", "UTF-16LE");
+        // Straight from one byte code page to the other: iconv decodes each character and encodes it
+        // again exactly as the two halves do, with the same transliteration into GBK.
+        case Direction::gbkToGbk:
+            return iconv_open("CP936//TRANSLIT", "CP936");
+        case Direction::gbkToUtf8:
+            return iconv_open("UTF-8", "CP936");
+        case Direction::utf8ToGbk:
+            return iconv_open("CP936//TRANSLIT", "UTF-8");
+        case Direction::utf8ToUtf8:
+            return iconv_open("UTF-8", "UTF-8");
+        case Direction::count:
+            break;
         }
         return invalid();
     }
 
-    iconv_t descriptors_[4] = {invalid(), invalid(), invalid(), invalid()};
+    iconv_t descriptors_[static_cast<int>(Direction::count)] = {invalid(), invalid(), invalid(), invalid(),
+                                                                invalid(), invalid(), invalid(), invalid()};
 };
 
 iconv_t converter(Direction direction)
@@ -62,33 +86,49 @@ iconv_t converter(Direction direction)
 
 bool isGbk(unsigned codePage) { return codePage == CP_GBK || codePage == CP_ACP; }
 
-// Runs iconv over the whole input. At a sequence it cannot convert, `replace` appends the
-// stand-in and returns how many input bytes to step over; the conversion then goes on.
+// Runs iconv over the whole input, writing straight into `output` (appended). At a sequence it
+// cannot convert, `replace` appends the stand-in to the text it is given and returns how many input
+// bytes to step over; the conversion then goes on. On failure `output` is left as it was.
 template <typename Replace>
 bool convertAll(iconv_t descriptor, const char* input, std::size_t inputSize, std::string& output, Replace replace)
 {
     if (descriptor == Converters::invalid())
         return false;
+    const std::size_t start = output.size();
+    std::size_t used = start;
+    // A first guess at the room, enough for most text; a conversion that needs more gets more. The
+    // room is made once, not at every stand-in, so many stand-ins cost no more than many characters.
+    output.resize(used + inputSize + inputSize / 2 + 16);
     char* in = const_cast<char*>(input);
     std::size_t inLeft = inputSize;
-    char buffer[4096];
+    std::string standIn;
     while (inLeft > 0) {
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
+        char* out = output.data() + used;
+        std::size_t outLeft = output.size() - used;
         std::size_t result = iconv(descriptor, &in, &inLeft, &out, &outLeft);
         int error = errno;
-        output.append(buffer, static_cast<std::size_t>(out - buffer));
+        used = static_cast<std::size_t>(out - output.data());
         if (result != static_cast<std::size_t>(-1))
             break;
-        if (error == E2BIG)
+        if (error == E2BIG) {
+            output.resize(output.size() + inLeft * 2 + 64);
             continue;
-        if (error != EILSEQ && error != EINVAL)
+        }
+        if (error != EILSEQ && error != EINVAL) {
+            output.resize(start);
             return false;
-        std::size_t skip = replace(output, in, inLeft);
+        }
+        standIn.clear();
+        std::size_t skip = replace(standIn, in, inLeft);
         in += skip;
         inLeft -= skip;
+        if (output.size() - used < standIn.size())
+            output.resize(used + standIn.size() + inLeft * 2 + 64);
+        std::memcpy(output.data() + used, standIn.data(), standIn.size());
+        used += standIn.size();
         iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
     }
+    output.resize(used);
     return true;
 }
 
@@ -128,6 +168,17 @@ std::size_t badUtf8Length(const char* in, std::size_t left)
     return index;
 }
 
+// The length of the well-formed UTF-8 character at `in` (1 to 4 bytes), or 0 when the bytes there
+// are ill-formed or cut short.
+std::size_t wellFormedUtf8Length(const char* in, std::size_t left)
+{
+    const unsigned char lead = static_cast<unsigned char>(in[0]);
+    if (lead < 0x80)
+        return 1;
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return badUtf8Length(in, left) == length && lead >= 0xC2 && lead <= 0xF4 ? length : 0;
+}
+
 bool toWideUnits(unsigned codePage, const char* text, std::size_t size, std::string& wideBytes)
 {
     Direction direction;
@@ -156,6 +207,9 @@ unsigned unitAt(const char* in, std::size_t left, std::size_t index)
     return static_cast<unsigned char>(in[2 * index]) | static_cast<unsigned>(static_cast<unsigned char>(in[2 * index + 1])) << 8;
 }
 
+// The stand-in for a character that the code page written lacks.
+const char* standInFor(Direction wideToTarget) { return wideToTarget == Direction::wideToGbk ? "?" : "\xEF\xBF\xBD"; }
+
 bool fromWideUnits(unsigned codePage, const char16_t* wide, std::size_t units, std::string& text)
 {
     Direction direction;
@@ -165,7 +219,7 @@ bool fromWideUnits(unsigned codePage, const char16_t* wide, std::size_t units, s
         direction = Direction::wideToUtf8;
     else
         return false;
-    const char* stand = direction == Direction::wideToGbk ? "?" : "\xEF\xBF\xBD";
+    const char* stand = standInFor(direction);
     // A character the target lacks (or a lone surrogate) becomes one stand-in; a surrogate pair is
     // one character, so it is stepped over whole.
     auto replace = [stand](std::string& out, const char* in, std::size_t left) {
@@ -179,7 +233,138 @@ bool fromWideUnits(unsigned codePage, const char16_t* wide, std::size_t units, s
     return convertAll(converter(direction), reinterpret_cast<const char*>(wide), units * 2, text, replace);
 }
 
+// How many bytes the character at `in` takes when the half `toWide` reads it as one whole, valid
+// character; 0 when it stops there, as at an invalid or cut-short sequence. (iconv's own UTF-8
+// reader takes some sequences beyond U+10FFFF that its UTF-16 writer then refuses: those count as
+// invalid here, as they do on the way through UTF-16.)
+std::size_t validCharacterLength(Direction toWide, const char* in, std::size_t left)
+{
+    iconv_t descriptor = converter(toWide);
+    if (descriptor == Converters::invalid())
+        return 0;
+    // Room for one unit first: a character outside the Basic Multilingual Plane needs two, and
+    // then the room for two cannot take two characters, since the first needed two.
+    for (std::size_t room : {std::size_t{2}, std::size_t{4}}) {
+        char* from = const_cast<char*>(in);
+        std::size_t fromLeft = left < 4 ? left : 4; // no character here is longer than four bytes
+        char units[4];
+        char* to = units;
+        std::size_t toLeft = room;
+        std::size_t result = iconv(descriptor, &from, &fromLeft, &to, &toLeft);
+        int error = errno;
+        if (toLeft == 0)
+            return static_cast<std::size_t>(from - in);
+        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+        if (result != static_cast<std::size_t>(-1) || error != E2BIG)
+            return 0;
+    }
+    return 0;
+}
+
+bool byteToByte(unsigned fromCodePage, unsigned toCodePage, Direction& straight, Direction& toWide,
+                Direction& wideToTarget)
+{
+    const bool fromGbk = isGbk(fromCodePage);
+    const bool toGbk = isGbk(toCodePage);
+    if ((!fromGbk && fromCodePage != CP_UTF8) || (!toGbk && toCodePage != CP_UTF8))
+        return false;
+    if (fromGbk)
+        straight = toGbk ? Direction::gbkToGbk : Direction::gbkToUtf8;
+    else
+        straight = toGbk ? Direction::utf8ToGbk : Direction::utf8ToUtf8;
+    toWide = fromGbk ? Direction::gbkToWide : Direction::utf8ToWide;
+    wideToTarget = toGbk ? Direction::wideToGbk : Direction::wideToUtf8;
+    return true;
+}
+
 } // namespace
+
+bool convertText(unsigned fromCodePage, unsigned toCodePage, const char* text, std::size_t size, std::string& out)
+{
+    Direction straight;
+    Direction toWide;
+    Direction wideToTarget;
+    if (!byteToByte(fromCodePage, toCodePage, straight, toWide, wideToTarget) || (text == nullptr && size > 0))
+        return false;
+    const iconv_t descriptor = converter(straight);
+    if (descriptor == Converters::invalid())
+        return false;
+    // What an invalid sequence becomes: U+FFFD as the target writes it, worked out once.
+    std::string invalidStandIn;
+    bool invalidStandInKnown = false;
+    auto appendInvalidStandIn = [&](std::string& output) {
+        if (!invalidStandInKnown) {
+            const char16_t replacement = u'\uFFFD';
+            fromWideUnits(wideToTarget == Direction::wideToGbk ? CP_GBK : CP_UTF8, &replacement, 1, invalidStandIn);
+            invalidStandInKnown = true;
+        }
+        output += invalidStandIn;
+    };
+    const char* standIn = standInFor(wideToTarget);
+
+    if (toWide == Direction::gbkToWide) {
+        // iconv stops at a sequence for one of two reasons, which the halves through UTF-16 treat
+        // differently: a valid character that the target lacks becomes the target's stand-in, an
+        // invalid byte becomes U+FFFD.
+        return convertAll(descriptor, text, size, out, [&](std::string& output, const char* in, std::size_t left) {
+            if (std::size_t length = validCharacterLength(toWide, in, left); length > 0) {
+                output += standIn;
+                return length;
+            }
+            appendInvalidStandIn(output);
+            return std::size_t{1};
+        });
+    }
+
+    // From UTF-8, one walk over the text: ASCII is copied as it is (both code pages write ASCII as
+    // ASCII), each run of other well-formed characters goes to iconv in one call, and each
+    // ill-formed sequence becomes one U+FFFD as the target writes it. The walk checks the sequences
+    // itself because iconv's UTF-8 reader takes some beyond U+10FFFF, which the way through UTF-16
+    // refuses. (No transliteration of a character depends on an ASCII one after it, so cutting the
+    // runs at ASCII changes nothing.)
+    const std::size_t start = out.size();
+    auto lacking = [&](std::string& output, const char* in, std::size_t left) {
+        output += standIn; // a character the target lacks
+        const std::size_t length = wellFormedUtf8Length(in, left);
+        return length > 0 ? length : left;
+    };
+    constexpr std::ptrdiff_t shortAscii = 32;
+    const char* end = text + size;
+    const char* at = text;
+    while (at < end) {
+        const char* run = at;
+        while (at < end && static_cast<unsigned char>(*at) < 0x80)
+            ++at;
+        out.append(run, at);
+        run = at;
+        while (at < end) {
+            if (static_cast<unsigned char>(*at) < 0x80) {
+                // A short stretch of ASCII stays in the run: a call to iconv costs more than it.
+                const char* ascii = at;
+                while (at < end && at - ascii < shortAscii && static_cast<unsigned char>(*at) < 0x80)
+                    ++at;
+                if (at - ascii == shortAscii) {
+                    at = ascii;
+                    break;
+                }
+                continue;
+            }
+            const std::size_t length = wellFormedUtf8Length(at, static_cast<std::size_t>(end - at));
+            if (length == 0)
+                break;
+            at += length;
+        }
+        if (at > run && !convertAll(descriptor, run, static_cast<std::size_t>(at - run), out, lacking)) {
+            out.resize(start);
+            return false;
+        }
+        if (at < end && static_cast<unsigned char>(*at) >= 0x80) {
+            appendInvalidStandIn(out);
+            at += badUtf8Length(at, static_cast<std::size_t>(end - at));
+        }
+    }
+    return true;
+}
 
 int multiByteToWideChar(unsigned codePage, unsigned, const char* text, int textLength, char16_t* wide, int wideUnits)
 {

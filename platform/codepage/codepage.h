@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Code-page conversion shaped like the operating system calls MultiByteToWideChar and
 // WideCharToMultiByte, carried out with iconv. Known code pages: 936 (GBK), 65001 (UTF-8) and
@@ -24,5 +25,13 @@ int multiByteToWideChar(unsigned codePage, unsigned flags, const char* text, int
 
 int wideCharToMultiByte(unsigned codePage, unsigned flags, const char16_t* wide, int wideLength, char* text,
                         int textBytes);
+
+// Converts `size` bytes of text from one code page straight into another, in one pass and without a
+// UTF-16 copy between them, and appends the result to `out`. The bytes are exactly those that
+// wideCharToMultiByte(toCodePage) writes for what multiByteToWideChar(fromCodePage) makes of the
+// same bytes: an invalid sequence comes out as U+FFFD does in the target, a character the target
+// lacks as its substitute or "?" there, and a zero byte as a zero byte. False, with `out` as it
+// was, for an unknown code page or when the conversion cannot run.
+bool convertText(unsigned fromCodePage, unsigned toCodePage, const char* text, std::size_t size, std::string& out);
 
 } // namespace codepage

@@ -92,4 +92,64 @@ TEST(Codepage, LoneSurrogateToUtf8IsReplaced)
     EXPECT_EQ(fromUnits(65001, u"\U0001F600"), "\xF0\x9F\x98\x80");
 }
 
+// What the two calls make of text, one after the other, through UTF-16.
+std::string throughUnits(unsigned from, unsigned to, const std::string& text)
+{
+    if (text.empty())
+        return {};
+    return fromUnits(to, toUnits(from, text));
+}
+
+std::string converted(unsigned from, unsigned to, const std::string& text)
+{
+    std::string out;
+    EXPECT_TRUE(codepage::convertText(from, to, text.data(), text.size(), out));
+    return out;
+}
+
+TEST(Codepage, ConvertTextWritesWhatTheTwoCallsWrite)
+{
+    const std::string texts[] = {
+        "",
+        "plain ASCII",
+        "中文 and GBK",                                         // GBK bytes
+        reinterpret_cast<const char*>(u8"中文 and UTF-8"),
+        std::string("a\0b\0", 4),                              // zero bytes are characters here
+        "\x80\x81 \xFF\xFE\x81",                               // euro, lone lead bytes, bytes no code page has
+        "\xEF\xBB\xBF\xF0\x9F\x98\x80\xF4\x90\x80\x80\xED\xA0\x80",   // BOM, 4 bytes, beyond U+10FFFF, surrogate
+        "\xED\x95\x9C\xEF\xAC\x81\xC3\xA9\xE2\x82\xAC" + std::string(40, '-') + "\xE4\xB8",
+    };
+    const unsigned pages[] = {codepage::CP_GBK, codepage::CP_UTF8, codepage::CP_ACP};
+    for (const std::string& text : texts)
+        for (unsigned from : pages)
+            for (unsigned to : pages)
+                EXPECT_EQ(converted(from, to, text), throughUnits(from, to, text)) << from << " to " << to << ": " << text;
+}
+
+TEST(Codepage, ConvertTextWritesWhatTheTwoCallsWriteForEveryGbkPair)
+{
+    std::string pairs;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+        for (unsigned trail = 0x00; trail <= 0xFF; ++trail) {
+            pairs += static_cast<char>(lead);
+            pairs += static_cast<char>(trail);
+            pairs += '\n';
+        }
+    for (unsigned to : {codepage::CP_GBK, codepage::CP_UTF8})
+        EXPECT_TRUE(converted(codepage::CP_GBK, to, pairs) == throughUnits(codepage::CP_GBK, to, pairs)) << to;
+}
+
+TEST(Codepage, ConvertTextAppendsAndRefusesUnknownPages)
+{
+    std::string out = "kept";
+    EXPECT_TRUE(codepage::convertText(codepage::CP_UTF8, codepage::CP_GBK, "\xE4\xB8\xAD", 3, out));
+    EXPECT_EQ(out, "kept中");
+    EXPECT_TRUE(codepage::convertText(codepage::CP_GBK, codepage::CP_UTF8, nullptr, 0, out));
+    EXPECT_EQ(out, "kept中");
+    EXPECT_FALSE(codepage::convertText(codepage::CP_GBK, codepage::CP_UTF8, nullptr, 2, out));
+    EXPECT_FALSE(codepage::convertText(1252, codepage::CP_UTF8, "abc", 3, out));
+    EXPECT_FALSE(codepage::convertText(codepage::CP_UTF8, 437, "abc", 3, out));
+    EXPECT_EQ(out, "kept中");
+}
+
 } // namespace
