@@ -3,7 +3,7 @@
 // Every target checks:
 // - a decoded picture is well formed: frames of a positive size within kMaxPicturePixels whose
 //   RGBA buffers hold exactly width x height pixels; a still picture has no delay;
-// - decoding is repeatable: the same bytes give the same pixels;
+// - decoding is repeatable: the same bytes give the same pixels (checked for small pictures);
 // - decodePicture, for bytes that announce this format, gives what the format's decoder gives,
 //   and nothing when that decoder fails.
 // And by format:
@@ -287,8 +287,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (decoded) {
         checkWellFormed(direct);
         checkFormat(direct);
+        // Tiny files may claim pictures of many megabytes (within the limit); those are decoded
+        // only once more, by decodePicture below.
         Picture second;
-        check(decodeFormat(span, second) && samePicture(direct, second), "decoding the same bytes again gives the same pixels");
+        if (static_cast<std::int64_t>(direct.width()) * direct.height() <= kRoundTripPixels)
+            check(decodeFormat(span, second) && samePicture(direct, second), "decoding the same bytes again gives the same pixels");
     }
     if (pictureFormatOf(bytes) == kFormat) {
         const Picture routed = decodePicture(bytes);

@@ -35,7 +35,9 @@ for target in "${targets[@]}"; do
     echo "fuzz/run_all.sh: no target $target" >&2
     exit 2
   fi
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+  # A few bytes of GIF or run-length BMP may claim a picture of 200 MB, which takes seconds to
+  # fill under AddressSanitizer on a busy machine: an input counts as hanging after 60 s.
+  options=(-max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$artifacts/$target-")
   case $target in
     list_page_fuzz | detail_page_fuzz | search_page_fuzz | suggestions_fuzz)
