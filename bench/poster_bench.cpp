@@ -14,16 +14,20 @@ namespace {
 
 Bytes posterJpeg(int width, int height) { return jpegOf(patternFrame(width, height), JpegStorage::colour); }
 
+// The worker decodes for the browse tile, 95 x 128.
+constexpr DecodeLimit browseTile{95, 128};
+
 void decodeOnTheWorker(benchmark::State& state)
 {
     const Bytes bytes = posterJpeg(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(decodePicture(bytes));
+        benchmark::DoNotOptimize(decodePicture(bytes, browseTile));
 }
 
 void handToTheTile(benchmark::State& state)
 {
-    const Picture picture = decodePicture(posterJpeg(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    const Picture picture =
+        decodePicture(posterJpeg(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), browseTile);
     GtkWidget* tile = gtk_drawing_area_new();
     g_object_ref_sink(tile);
     {
