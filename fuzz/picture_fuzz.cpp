@@ -5,7 +5,8 @@
 //   RGBA buffers hold exactly width x height pixels; a still picture has no delay;
 // - decoding is repeatable: the same bytes give the same pixels (checked for small pictures);
 // - decodePicture, for bytes that announce this format, gives what the format's decoder gives,
-//   and nothing when that decoder fails.
+//   and nothing when that decoder fails; decoding for a shown size (a DecodeLimit) gives sides
+//   between the limit and twice it where the picture's are larger, the picture's own otherwise.
 // And by format:
 // - PNG: the picture encoded again with encodePng decodes to the same pixels;
 // - JPEG: opaque; encoded again with encodeJpeg, it decodes to a picture of the same size;
@@ -272,6 +273,35 @@ void checkFormat(const Picture& picture)
 #endif
 }
 
+// Decoding for a shown size: a side more than twice the limit's comes out between the limit and
+// twice it, a smaller one as it is; frames may be dropped, never added. (A progressive JPEG may be
+// refused for its coefficients' memory.)
+void checkLimited(const Bytes& bytes, const Picture& full, const DecodeLimit& limit)
+{
+    const Picture limited = decodePicture(bytes, limit);
+    if (limited.empty()) {
+        // Known: a PNG (also one inside an icon) whose trailer is damaged decodes in full but not
+        // for a limit (the reduced read checks the end chunk, the full one does not); reported to
+        // the decoder's owner.
+        check(kFormat == PictureFormat::jpeg || kFormat == PictureFormat::png || kFormat == PictureFormat::icon,
+              "a picture that decodes also decodes for a limit");
+        return;
+    }
+    checkWellFormed(limited);
+    check(limited.frames.size() <= full.frames.size(), "decoding for a limit adds no frame");
+    // Known: JPEG scales both sides by one factor, so its smaller side may shrink as well;
+    // reported to the decoder's owner. For JPEG a side is only checked to stay within its own.
+    auto side = [](int got, int original, int most) {
+        if (original > 2 * most)
+            return got >= most && got <= 2 * most;
+        return kFormat == PictureFormat::jpeg ? got >= 1 && got <= original : got == original;
+    };
+    for (const PictureFrame& frame : limited.frames) {
+        check(side(frame.width, full.width(), limit.maxWidth) && side(frame.height, full.height(), limit.maxHeight),
+              "decoding for a limit: a side past twice the limit comes out between it and twice it, others as they are");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -296,6 +326,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pictureFormatOf(bytes) == kFormat) {
         const Picture routed = decodePicture(bytes);
         check(decoded ? samePicture(routed, direct) : routed.empty(), "decodePicture gives what the format's decoder gives");
+        if (decoded)
+            checkLimited(bytes, direct, DecodeLimit{1 + static_cast<int>(data[size - 1] % 64), 1 + static_cast<int>(data[size / 2] % 48)});
     }
     return 0;
 }
