@@ -1,6 +1,7 @@
 #include "platform/codepage/codepage.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <string>
@@ -333,6 +334,12 @@ bool convertText(unsigned fromCodePage, unsigned toCodePage, const char* text, s
     const char* at = text;
     while (at < end) {
         const char* run = at;
+        // Eight bytes at a time while none has its top bit set.
+        for (std::uint64_t eight = 0; end - at >= 8; at += 8) {
+            std::memcpy(&eight, at, 8);
+            if ((eight & 0x8080808080808080u) != 0)
+                break;
+        }
         while (at < end && static_cast<unsigned char>(*at) < 0x80)
             ++at;
         out.append(run, at);
