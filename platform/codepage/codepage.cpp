@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <string>
+#include <vector>
 
 namespace codepage {
 namespace {
@@ -262,6 +263,63 @@ std::size_t validCharacterLength(Direction toWide, const char* in, std::size_t l
     return 0;
 }
 
+// The code page 936 bytes of each character of the Basic Multilingual Plane that iconv writes as a
+// character of that code page as it is, without transliteration: two bytes as one number, or the one
+// byte 0x80 of the euro sign; 0 for every other character. Made once, from iconv's own tables: each
+// character that a code of the code page reads as is written back alone, and what iconv writes is
+// kept. (About 22 000 characters, in well under a millisecond.)
+const std::vector<std::uint16_t>& gbkOfCharacter()
+{
+    static const std::vector<std::uint16_t> table = [] {
+        std::vector<std::uint16_t> gbk(0x10000, 0);
+        iconv_t reader = iconv_open("UTF-16LE", "CP936");
+        iconv_t writer = iconv_open("CP936", "UTF-16LE");
+        auto read = [&](const char* code, std::size_t size) {
+            char* in = const_cast<char*>(code);
+            std::size_t inLeft = size;
+            unsigned char unit[2];
+            char* out = reinterpret_cast<char*>(unit);
+            std::size_t outLeft = sizeof unit;
+            if (iconv(reader, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) || outLeft != 0) {
+                iconv(reader, nullptr, nullptr, nullptr, nullptr);
+                return;
+            }
+            const unsigned character = unit[0] | unsigned{unit[1]} << 8;
+            if (gbk[character] != 0 || character < 0x80)
+                return;
+            in = reinterpret_cast<char*>(unit);
+            inLeft = sizeof unit;
+            unsigned char written[2];
+            out = reinterpret_cast<char*>(written);
+            outLeft = sizeof written;
+            if (iconv(writer, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
+                iconv(writer, nullptr, nullptr, nullptr, nullptr);
+                return;
+            }
+            if (outLeft == 0)
+                gbk[character] = static_cast<std::uint16_t>(written[0] << 8 | written[1]);
+            else if (outLeft == 1 && written[0] >= 0x80)
+                gbk[character] = written[0];
+        };
+        if (reader != Converters::invalid() && writer != Converters::invalid()) {
+            for (unsigned first = 0x80; first <= 0xFF; ++first) {
+                const char single = static_cast<char>(first);
+                read(&single, 1);
+                for (unsigned second = 0x40; second <= 0xFE; ++second) {
+                    const char pair[2] = {static_cast<char>(first), static_cast<char>(second)};
+                    read(pair, 2);
+                }
+            }
+        }
+        if (reader != Converters::invalid())
+            iconv_close(reader);
+        if (writer != Converters::invalid())
+            iconv_close(writer);
+        return gbk;
+    }();
+    return table;
+}
+
 bool byteToByte(unsigned fromCodePage, unsigned toCodePage, Direction& straight, Direction& toWide,
                 Direction& wideToTarget)
 {
@@ -317,58 +375,75 @@ bool convertText(unsigned fromCodePage, unsigned toCodePage, const char* text, s
         });
     }
 
-    // From UTF-8, one walk over the text: ASCII is copied as it is (both code pages write ASCII as
-    // ASCII), each run of other well-formed characters goes to iconv in one call, and each
-    // ill-formed sequence becomes one U+FFFD as the target writes it. The walk checks the sequences
-    // itself because iconv's UTF-8 reader takes some beyond U+10FFFF, which the way through UTF-16
-    // refuses. (No transliteration of a character depends on an ASCII one after it, so cutting the
-    // runs at ASCII changes nothing.)
+    // From UTF-8, one walk over the text. ASCII is copied as it is (both code pages write ASCII as
+    // ASCII); into GBK, a character that code page 936 has as one of its own is written from the
+    // table made from iconv's; the other well-formed characters go to iconv in runs; each ill-formed
+    // sequence becomes one U+FFFD as the target writes it. The walk checks the sequences itself
+    // because iconv's UTF-8 reader takes some beyond U+10FFFF, which the way through UTF-16 refuses.
+    // (iconv transliterates only a character it cannot write, and none of its transliterations
+    // starts with such a character and goes on with ASCII or a character of code page 936, so
+    // cutting the runs there changes nothing.)
+    const std::uint16_t* gbk = wideToTarget == Direction::wideToGbk ? gbkOfCharacter().data() : nullptr;
     const std::size_t start = out.size();
+    out.reserve(start + size);
     auto lacking = [&](std::string& output, const char* in, std::size_t left) {
         output += standIn; // a character the target lacks
         const std::size_t length = wellFormedUtf8Length(in, left);
         return length > 0 ? length : left;
     };
-    constexpr std::ptrdiff_t shortAscii = 32;
+    const char* pending = nullptr; // the start of a run of characters for iconv
+    auto flush = [&](const char* upTo) {
+        const bool converted =
+            pending == nullptr || convertAll(descriptor, pending, static_cast<std::size_t>(upTo - pending), out, lacking);
+        pending = nullptr;
+        return converted;
+    };
     const char* end = text + size;
     const char* at = text;
-    while (at < end) {
-        const char* run = at;
-        // Eight bytes at a time while none has its top bit set.
-        for (std::uint64_t eight = 0; end - at >= 8; at += 8) {
-            std::memcpy(&eight, at, 8);
-            if ((eight & 0x8080808080808080u) != 0)
-                break;
-        }
-        while (at < end && static_cast<unsigned char>(*at) < 0x80)
-            ++at;
-        out.append(run, at);
-        run = at;
-        while (at < end) {
-            if (static_cast<unsigned char>(*at) < 0x80) {
-                // A short stretch of ASCII stays in the run: a call to iconv costs more than it.
-                const char* ascii = at;
-                while (at < end && at - ascii < shortAscii && static_cast<unsigned char>(*at) < 0x80)
-                    ++at;
-                if (at - ascii == shortAscii) {
-                    at = ascii;
+    bool converted = true;
+    while (at < end && converted) {
+        const unsigned char lead = static_cast<unsigned char>(*at);
+        if (lead < 0x80) {
+            converted = flush(at);
+            const char* run = at;
+            // Eight bytes at a time while none has its top bit set.
+            for (std::uint64_t eight = 0; end - at >= 8; at += 8) {
+                std::memcpy(&eight, at, 8);
+                if ((eight & 0x8080808080808080u) != 0)
                     break;
-                }
-                continue;
             }
-            const std::size_t length = wellFormedUtf8Length(at, static_cast<std::size_t>(end - at));
-            if (length == 0)
-                break;
-            at += length;
+            while (at < end && static_cast<unsigned char>(*at) < 0x80)
+                ++at;
+            out.append(run, at);
+            continue;
         }
-        if (at > run && !convertAll(descriptor, run, static_cast<std::size_t>(at - run), out, lacking)) {
-            out.resize(start);
-            return false;
-        }
-        if (at < end && static_cast<unsigned char>(*at) >= 0x80) {
+        const std::size_t length = wellFormedUtf8Length(at, static_cast<std::size_t>(end - at));
+        if (length == 0) {
+            converted = flush(at);
             appendInvalidStandIn(out);
             at += badUtf8Length(at, static_cast<std::size_t>(end - at));
+            continue;
         }
+        if (gbk != nullptr && length <= 3) {
+            auto trail = [at](int index) { return static_cast<unsigned>(static_cast<unsigned char>(at[index]) & 0x3F); };
+            const unsigned code =
+                length == 2 ? (lead & 0x1Fu) << 6 | trail(1) : (lead & 0x0Fu) << 12 | trail(1) << 6 | trail(2);
+            if (const std::uint16_t bytes = gbk[code]; bytes != 0) {
+                converted = flush(at);
+                if (bytes > 0xFF)
+                    out.push_back(static_cast<char>(bytes >> 8));
+                out.push_back(static_cast<char>(bytes & 0xFF));
+                at += length;
+                continue;
+            }
+        }
+        if (pending == nullptr)
+            pending = at;
+        at += length;
+    }
+    if (!converted || !flush(end)) {
+        out.resize(start);
+        return false;
     }
     return true;
 }
