@@ -280,17 +280,14 @@ void checkLimited(const Bytes& bytes, const Picture& full, const DecodeLimit& li
 {
     const Picture limited = decodePicture(bytes, limit);
     if (limited.empty()) {
-        // Known: a PNG (also one inside an icon) whose trailer is damaged decodes in full but not
-        // for a limit (the reduced read checks the end chunk, the full one does not); reported to
-        // the decoder's owner.
-        check(kFormat == PictureFormat::jpeg || kFormat == PictureFormat::png || kFormat == PictureFormat::icon,
-              "a picture that decodes also decodes for a limit");
+        // Only a progressive JPEG past the coefficient cap is refused for a limit.
+        check(kFormat == PictureFormat::jpeg, "a picture that decodes also decodes for a limit");
         return;
     }
     checkWellFormed(limited);
     check(limited.frames.size() <= full.frames.size(), "decoding for a limit adds no frame");
-    // Known: JPEG scales both sides by one factor, so its smaller side may shrink as well;
-    // reported to the decoder's owner. For JPEG a side is only checked to stay within its own.
+    // JPEG scales both sides by one factor, so its smaller side may shrink as well: for JPEG a
+    // side is only checked to stay within its own.
     auto side = [](int got, int original, int most) {
         if (original > 2 * most)
             return got >= most && got <= 2 * most;
@@ -308,8 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const Bytes bytes(data, data + size);
     const ByteSpan span(bytes.data(), bytes.size());
-    // An empty span is never handed over: decodePicture needs a format's leading bytes first, and
-    // the GIF reader copies from the span's null data pointer (undefined, if with zero bytes).
+    // An empty span is never handed over: decodePicture needs a format's leading bytes first.
     if (size == 0)
         return 0;
     Picture direct;

@@ -25,7 +25,8 @@ int readGifBytes(GifFileType* gif, GifByteType* buffer, int wanted)
     auto* source = static_cast<GifSource*>(gif->UserData);
     const std::size_t left = source->bytes.size() - source->position;
     const std::size_t count = std::min(left, static_cast<std::size_t>(std::max(wanted, 0)));
-    std::memcpy(buffer, source->bytes.data() + source->position, count);
+    if (count > 0) // an empty span has no data pointer to copy from
+        std::memcpy(buffer, source->bytes.data() + source->position, count);
     source->position += count;
     return static_cast<int>(count);
 }

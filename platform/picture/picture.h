@@ -56,5 +56,7 @@ inline constexpr std::int64_t kMaxLimitedJpegCoefficientBytes = 6 << 20;
 // the limit's comes out between the limit and twice it (the picture box stretches it), a smaller side
 // as it is. Pictures larger than that are reduced while they decode (JPEG through the codec's own
 // scaling, the other formats row by row into an averaging grid of the output's size), so a decode
-// takes memory of the order of the output, not of the picture.
+// takes memory of the order of the output, not of the picture. The codec's scaling of a JPEG takes
+// both sides down by one factor, so there a side that fits may come out smaller too, still covering
+// the limit's side.
 Picture decodePicture(const Bytes& bytes, const DecodeLimit& limit);

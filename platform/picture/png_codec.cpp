@@ -65,7 +65,8 @@ bool readReducedRows(png_structp png, png_infop info, const Reduction& reduction
             for (png_uint_32 x = PNG_PASS_START_COL(pass); x < width; x += PNG_PASS_COL_OFFSET(pass))
                 reducer.add(x, y, &row[static_cast<std::size_t>(x) * 4]);
         }
-    png_read_end(png, nullptr);
+    // The chunks after the image data (texts, the end marker) are not read: the picture is whole, and
+    // the reader of pictures that need no reduction does not insist on them either.
     return true;
 }
 

@@ -186,6 +186,21 @@ TEST(DecodeLimit, OnlyTheSideThatIsTooLargeIsReduced)
     EXPECT_EQ(colourShowing(picture.frames[0], 140, 4900, 150, 5000), kPatternColours[3]);
 }
 
+// Whatever follows the image data does not decide whether a reduced picture is shown: a PNG whose
+// end chunk is damaged decodes with a limit as it does without one.
+TEST(DecodeLimit, ADamagedEndChunkDoesNotCostAReducedPng)
+{
+    Bytes bytes = pngRowsOf(600, 40, quadrants(600, 40));
+    ASSERT_GE(bytes.size(), 12u);
+    bytes[bytes.size() - 1] ^= 0x08; // the end chunk's checksum
+    const Picture whole = decodePicture(bytes);
+    const Picture reduced = decodePicture(bytes, kTile);
+    ASSERT_FALSE(whole.empty());
+    ASSERT_FALSE(reduced.empty()) << "the limited decode refused what the whole decode shows";
+    EXPECT_LE(reduced.width(), 2 * kTile.maxWidth);
+    EXPECT_EQ(colourShowing(reduced.frames[0], 590, 35, 600, 40), kPatternColours[3]);
+}
+
 // JPEG reduces through the codec's own scaling: a side is never smaller than the limit's.
 TEST(DecodeLimit, JpegScalesToCoverTheLimit)
 {
