@@ -70,6 +70,18 @@ bool readReducedRows(png_structp png, png_infop info, const Reduction& reduction
     return true;
 }
 
+// Runs the row reader under libpng's error jump. Kept apart and never inlined, so that no object
+// with a destructor (nor any of the standard library's internals) shares a frame with setjmp.
+[[gnu::noinline]] bool readUnderErrorJump(png_structp png, png_infop info, PngSource& source,
+                                           const Reduction& reduction, std::vector<std::uint8_t>& row,
+                                           BoxReducer& reducer)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, &source, readPngBytes);
+    return readReducedRows(png, info, reduction, row, reducer);
+}
+
 // libpng's row reader in place of the simplified one, which wants the whole picture in memory.
 bool decodeReducedPng(ByteSpan bytes, const Reduction& reduction, PictureFrame& out)
 {
@@ -79,16 +91,14 @@ bool decodeReducedPng(ByteSpan bytes, const Reduction& reduction, PictureFrame& 
     if (png == nullptr)
         return false;
     png_infop info = png_create_info_struct(png);
-    PngSource source{bytes};
-    // Objects with destructors live outside the setjmp frame so that a longjmp skips nothing.
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(reduction.sourceWidth) * 4);
-    BoxReducer reducer(reduction);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    png_set_read_fn(png, &source, readPngBytes);
-    const bool decoded = readReducedRows(png, info, reduction, row, reducer);
+    PngSource source{bytes};
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(reduction.sourceWidth) * 4);
+    BoxReducer reducer(reduction);
+    const bool decoded = readUnderErrorJump(png, info, source, reduction, row, reducer);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!decoded)
         return false;
