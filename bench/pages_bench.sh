@@ -4,10 +4,8 @@
 #   bench/pages_bench.sh [BUILD_DIR]
 set -euo pipefail
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
-if [[ ${ZORVANE_IN_PRIVATE_NET:-} != 1 ]]; then
-  exec env ZORVANE_IN_PRIVATE_NET=1 unshare -rn bash "$0" "$build"
-fi
-ip link set lo up
+[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
+  exec "$(dirname "$0")/../tests/support/in_private_net.sh" bash "$0" "$build"
 "$build/tools/catalogue_service/zorvane-catalogue" --delay-ms 100 >/dev/null 2>&1 &
 service=$!
 trap 'kill $service 2>/dev/null || true' EXIT

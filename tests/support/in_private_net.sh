@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs a command in a network namespace of its own (unshare -rn: a user namespace, so no root is
-# needed, and a network namespace), with only the loopback interface, brought up. The command and
-# everything it starts get their own 127.0.0.1: a test can listen on the port compiled into the
-# program (8470) while a demo service or another test holds it outside, and tests run in parallel.
+# Runs a command in a network namespace of its own (as root directly; otherwise through a user
+# namespace, unshare -rn, so no root is needed), with only the loopback interface, brought up. The
+# command and everything it starts get their own 127.0.0.1: a test can listen on the port compiled
+# into the program (8470) while a demo service or another test holds it outside, and tests run in
+# parallel.
 #
 # Unix sockets bound to a path still reach across namespaces, abstract ones (which X servers and
 # D-Bus also use) do not: start the X server, the bus and their clients all inside.
@@ -18,13 +19,18 @@ for tool in unshare ip; do
     exit 1
   }
 done
-if ! problem=$(unshare --user --map-root-user --net true 2>&1); then
-  echo "${0##*/}: cannot make a user and network namespace: $problem" >&2
-  echo "  (user namespaces may be turned off: see user.max_user_namespaces, and on Ubuntu" \
-    "kernel.apparmor_restrict_unprivileged_userns; in a container, its seccomp profile)" >&2
+# Root makes the network namespace directly. Anyone else needs a user namespace for it, which
+# also works for root, except in a chroot, where the kernel refuses user namespaces.
+namespaces=(--net)
+[[ $(id -u) == 0 ]] && unshare --net true 2>/dev/null || namespaces=(--user --map-root-user --net)
+if ! problem=$(unshare "${namespaces[@]}" true 2>&1); then
+  echo "${0##*/}: cannot make a network namespace: $problem" >&2
+  echo "  (without root it takes a user namespace; those may be turned off: see" \
+    "user.max_user_namespaces, and on Ubuntu kernel.apparmor_restrict_unprivileged_userns; in a" \
+    "container, its seccomp profile)" >&2
   exit 1
 fi
-exec unshare --user --map-root-user --net -- bash -c '
+exec unshare "${namespaces[@]}" -- bash -c '
   set -e
   ip link set lo up
   ZORVANE_PRIVATE_NET=$(readlink /proc/self/ns/net)
