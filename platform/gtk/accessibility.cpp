@@ -39,7 +39,8 @@ std::string descriptionOf(const Control& control)
 
 void applyAccessibility(ControlWidget& cw)
 {
-    AtkObject* accessible = gtk_widget_get_accessible(cw.inner);
+    // A web browser's view may not be made yet: its frame stands for it until then.
+    AtkObject* accessible = gtk_widget_get_accessible(cw.inner != nullptr ? cw.inner : cw.outer);
     if (accessible == nullptr)
         return;
     atk_object_set_name(accessible, gbkToUtf8ForScreen(cw.control.accessibleName()).c_str());

@@ -181,8 +181,13 @@ void syncRows(ControlWidget& cw)
 void syncAddress(ControlWidget& cw)
 {
     const std::string& address = cw.control.properties().address;
-    if (!address.empty())
-        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(cw.inner), gbkToUtf8ForScreen(address).c_str());
+    if (address.empty())
+        return;
+    if (cw.inner == nullptr) {
+        makeWebView(cw); // loads the address once the view exists
+        return;
+    }
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(cw.inner), gbkToUtf8ForScreen(address).c_str());
 }
 
 } // namespace

@@ -39,6 +39,8 @@ std::unique_ptr<ControlWidget> buildControlWidget(Control& control, WindowRender
 void buildEditWidget(ControlWidget& widget);
 // Brings the widgets in line with one property of the model.
 void syncProperty(ControlWidget& widget, Property property);
+// Makes a web browser's view, once: when it first comes on screen or is first sent to an address.
+void makeWebView(ControlWidget& widget);
 
 // Input: turns the widget's events into the model's user actions (control_input.cpp).
 void connectInput(ControlWidget& widget, GtkWidget* source, bool keys);

@@ -348,11 +348,15 @@ void buildButton(ControlWidget& cw)
     wrap(cw, cw.inner);
 }
 
+void webBrowserMapped(GtkWidget*, gpointer data) { makeWebView(*static_cast<ControlWidget*>(data)); }
+
+// The web view itself is made when the browser first comes on screen or is first sent somewhere:
+// making one loads the web engine's graphics stack, which would hold up the window's first showing.
 void buildWebBrowser(ControlWidget& cw)
 {
-    cw.inner = webkit_web_view_new();
-    connectInput(cw, cw.inner, true);
-    wrap(cw, cw.inner);
+    cw.outer = eventBox(true);
+    stopEventsAt(cw.outer);
+    g_signal_connect(cw.outer, "map", G_CALLBACK(webBrowserMapped), &cw);
 }
 
 void build(ControlWidget& cw)
@@ -373,6 +377,18 @@ void build(ControlWidget& cw)
 }
 
 } // namespace
+
+void makeWebView(ControlWidget& cw)
+{
+    if (cw.inner != nullptr || cw.renderer.closing())
+        return;
+    cw.inner = webkit_web_view_new();
+    connectInput(cw, cw.inner, true);
+    gtk_container_add(GTK_CONTAINER(cw.outer), cw.inner);
+    gtk_widget_show(cw.inner);
+    applyAccessibility(cw);
+    syncProperty(cw, Property::Address); // where the browser was sent before it had a view
+}
 
 std::unique_ptr<ControlWidget> buildControlWidget(Control& control, WindowRenderer& renderer)
 {

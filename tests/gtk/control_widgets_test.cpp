@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
 
 #include "shown_form.h"
 
@@ -15,10 +16,30 @@ TEST_F(ControlsOnScreen, EveryKindIsARealWidget)
         {searchButton, "GtkButton"},   {dash, "GtkLabel"},         {suggestions, "GtkTreeView"},
         {searchBox, "GtkEntry"},       {tab, "ZvPlacementBox"},    {link, "GtkLabel"},
         {exitArea, "GtkLabel"},        {browsePage, "ZvPlacementBox"}, {sources, "GtkComboBoxText"},
-        {browser, "WebKitWebView"},    {episodes, "GtkTreeView"},  {synopsis, "GtkTextView"},
+        {episodes, "GtkTreeView"},  {synopsis, "GtkTextView"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(c.innerType, G_OBJECT_TYPE_NAME(widgetOf(*c.control).inner)) << utf8(c.control->name());
+}
+
+// The web view is made when the browser first comes on screen, not with the window: making one
+// loads the web engine, which would hold up the window's first showing.
+TEST_F(ControlsOnScreen, TheBrowsersViewIsMadeWhenItFirstComesOnScreen)
+{
+    EXPECT_EQ(widgetOf(*browser).inner, nullptr);
+    tab->setCurrentPage(1);
+    ASSERT_TRUE(settleUntil([&] { return shown(*browser); }));
+    ASSERT_NE(widgetOf(*browser).inner, nullptr);
+    EXPECT_STREQ("WebKitWebView", G_OBJECT_TYPE_NAME(widgetOf(*browser).inner));
+}
+
+// Sent somewhere while off screen, the browser makes its view at once and loads the address.
+TEST_F(ControlsOnScreen, ABrowserSentSomewhereBeforeItIsShownLoadsTheAddress)
+{
+    browser->navigate("about:blank");
+    GtkWidget* view = widgetOf(*browser).inner;
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(settleUntil([&] { return std::string(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view)) ?: "") == "about:blank"; }));
 }
 
 TEST_F(ControlsOnScreen, ShowWhatTheModelHoldsAtLoad)
@@ -214,6 +235,8 @@ TEST_F(ControlsOnScreen, ListViewShowsColumnsAndRows)
 
 TEST_F(ControlsOnScreen, TheBrowserNavigatesToEveryAddressItIsGiven)
 {
+    tab->setCurrentPage(1);
+    ASSERT_TRUE(settleUntil([&] { return shown(*browser) && widgetOf(*browser).inner != nullptr; }));
     GtkWidget* view = widgetOf(*browser).inner;
     struct Loads {
         int started = 0;

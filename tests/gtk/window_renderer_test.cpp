@@ -184,7 +184,9 @@ TEST_F(WindowOnScreen, TheWindowManagersCloseIsACloseRequest)
 TEST_F(WindowOnScreen, ReportsWhatItShowsToAssistiveTechnology)
 {
     for (const ui::Control* control : window.controls()) {
-        AtkObject* accessible = gtk_widget_get_accessible(widgetOf(*control).inner);
+        // A browser not shown yet has no view: its frame carries the name until then.
+        const ui::gtkview::ControlWidget& shown = widgetOf(*control);
+        AtkObject* accessible = gtk_widget_get_accessible(shown.inner != nullptr ? shown.inner : shown.outer);
         EXPECT_STREQ(utf8(control->name()).c_str(), atk_object_get_name(accessible)) << utf8(control->name());
     }
     EXPECT_EQ(ATK_ROLE_PANEL, atk_object_get_role(gtk_widget_get_accessible(widgetOf(*browsePage).inner)));
