@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <cstdio>
 #include <random>
@@ -204,11 +206,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8ToGbkPage, testing::ValuesIn(pageCases),
 
 // Pages made to reach every character and every ill-formed start: whatever the one pass does with
 // them must be what the two halves do.
-TEST(Charset, Utf8ToGbkAgreesWithTheWayThroughUtf16OnEveryCharacter)
+// Every code point, in four ranges so that each test stays short under the sanitizers.
+struct CodeRange {
+    const char* name;
+    char32_t first;
+    char32_t last;
+};
+
+void PrintTo(const CodeRange& range, std::ostream* out) { *out << range.name; }
+
+class EveryCharacter : public ::testing::TestWithParam<CodeRange> {};
+
+TEST_P(EveryCharacter, Utf8ToGbkAgreesWithTheWayThroughUtf16)
 {
     std::string everyCode;
     std::string everyCodeApart;
-    for (char32_t code = 1; code <= 0x10FFFF; ++code) {
+    for (char32_t code = GetParam().first; code <= GetParam().last; ++code) {
         everyCode += utf8Of(code);
         everyCodeApart += utf8Of(code);
         // Runs of ASCII of each length around the point where they are copied rather than converted.
@@ -216,12 +229,24 @@ TEST(Charset, Utf8ToGbkAgreesWithTheWayThroughUtf16OnEveryCharacter)
     }
     EXPECT_TRUE(utf8ToGbk(everyCode) == utf8ToGbkThroughWide(everyCode));
     EXPECT_TRUE(utf8ToGbk(everyCodeApart) == utf8ToGbkThroughWide(everyCodeApart));
+}
 
-    // Every start of a sequence of up to four bytes around the bounds of the continuation bytes.
+INSTANTIATE_TEST_SUITE_P(Charset, EveryCharacter,
+                         ::testing::Values(CodeRange{"BasicPlane", 0x1, 0xFFFF},
+                                           CodeRange{"Planes1To4", 0x10000, 0x4FFFF},
+                                           CodeRange{"Planes5To8", 0x50000, 0x8FFFF},
+                                           CodeRange{"Planes9To16", 0x90000, 0x10FFFF}),
+                         [](const ::testing::TestParamInfo<CodeRange>& info) { return std::string(info.param.name); });
+
+TEST(Charset, Utf8ToGbkAgreesWithTheWayThroughUtf16OnEverySequenceStart)
+{
+    // Every start of a sequence of up to four bytes at the bounds of the continuation bytes.
     const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
     std::string starts;
+    // The second byte's bounds differ by lead byte (E0: A0..BF, ED: 80..9F, F0: 90..BF, F4: 80..8F);
+    // each lies among the edges.
     for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
-        for (unsigned second = 0x7F; second <= 0xC0; ++second)
+        for (unsigned char second : edges)
             for (unsigned char third : edges)
                 for (unsigned char fourth : edges) {
                     std::string piece{static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third),
