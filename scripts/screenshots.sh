@@ -55,7 +55,8 @@ sleep 2
 click 167 159  # the first series
 shoot player 4
 click 1134 49  # the search box
-xdotool type --delay 150 '夜'
+# Typed as UTF-8 whatever the locale the tests run in.
+LC_ALL=C.UTF-8 xdotool type --delay 150 '夜'
 sleep 1
 click 1312 50  # 搜索
 shoot search 3

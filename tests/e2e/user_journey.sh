@@ -126,7 +126,8 @@ step "search 夜"
 shot before_typing
 crop dropdown_before before_typing 993 61 280 147
 click 1134 49
-xdotool type --delay 150 '夜'
+# Typed as UTF-8 whatever the locale the tests run in.
+LC_ALL=C.UTF-8 xdotool type --delay 150 '夜'
 expect_requests '^/su\?wd=%E5%A4%9C$' 1 "typing"
 sleep 1
 shot suggestions
