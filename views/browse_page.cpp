@@ -114,7 +114,7 @@ void startPosterWorkers(const std::vector<PosterJob>& jobs)
 
 void posterWorker(int n, const PosterJob& job)
 {
-    PosterPicture picture = fetchPoster(job.posterUrl, kBrowsePosterSize);
+    PosterPicture picture = fetchPoster(job.posterUrl, browsePosterSize);
     ui::toolkit().post([n, load = job.load, picture = std::move(picture), title = job.title] {
         applyPoster(n, load, picture, title);
     });

@@ -49,7 +49,7 @@ void openTitle(ui::Control& tile)
     state.catalogue.loadDetail(state.currentCategory, state.listItems[n - 1].detailUrl, state.currentDetail);
     const TitleDetail& detail = state.currentDetail;
     control("简介").setText("    简介：" + detail.synopsis);
-    control("海报").setDecodedPicture(fetchPostersTogether({detail.posterUrl}, kPlayerPosterSize).front());
+    control("海报").setDecodedPicture(fetchPostersTogether({detail.posterUrl}, playerPosterSize).front());
 
     ui::Control& sources = control("组合框1");
     ui::Control& episodes = control("超级列表框_列表");

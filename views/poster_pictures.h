@@ -13,9 +13,9 @@ using PosterPicture = std::shared_ptr<const Picture>;
 // The sizes of the picture boxes that show posters (the form's tiles; the window does not grow
 // past them): a poster is decoded no larger than needed for its box, so that no poster, however
 // large it claims to be, takes more memory than its box needs.
-inline constexpr DecodeLimit kBrowsePosterSize{95, 128};
-inline constexpr DecodeLimit kSearchPosterSize{135, 85};
-inline constexpr DecodeLimit kPlayerPosterSize{216, 200};
+inline constexpr DecodeLimit browsePosterSize{95, 128};
+inline constexpr DecodeLimit searchPosterSize{135, 85};
+inline constexpr DecodeLimit playerPosterSize{216, 200};
 
 // Fetches one poster and decodes it on the calling thread, for a box of `size`.
 PosterPicture fetchPoster(const std::string& url, const DecodeLimit& size);

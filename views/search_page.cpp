@@ -95,7 +95,7 @@ void runSearch()
     std::vector<std::string> posterUrls;
     for (std::size_t j = 0; j < count; ++j)
         posterUrls.push_back(state.searchResults[j].posterUrl);
-    const std::vector<PosterPicture> posters = fetchPostersTogether(posterUrls, kSearchPosterSize);
+    const std::vector<PosterPicture> posters = fetchPostersTogether(posterUrls, searchPosterSize);
     for (std::size_t j = 0; j < count; ++j) {
         ui::Control* tile = controlOf(state.searchTiles[j]);
         ui::Control* label = controlOf(state.searchLabels[j]);
