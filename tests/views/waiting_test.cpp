@@ -25,6 +25,8 @@ protected:
     }
     void TearDown() override
     {
+        // Poster workers read the wait routine: it changes only once none runs.
+        toolkit.finishWorkers();
         inet::setTransferWait(nullptr);
         ViewsTest::TearDown();
     }
