@@ -10,12 +10,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/main_form.h"
-#include "app/shared_state_lifetime.h"
-#include "platform/inet/inet_api.h"
-#include "platform/ui/headless_toolkit.h"
+#include "headless_program.h"
 #include "platform/ui/window.h"
-#include "views/shared_state.h"
+
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -31,41 +29,25 @@ long residentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-bool everyTileHasAPicture(ui::Window& window)
-{
-    for (ui::Handle handle : sharedState().browseTiles) {
-        ui::Control* tile = window.find(handle);
-        if (tile == nullptr || !tile->properties().decodedPicture)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main()
 {
     constexpr int changes = 50;
     const char* const categories[] = {"超级链接框_电视剧", "超级链接框_动漫", "超级链接框_综艺", "超级链接框_电影"};
-    inet::initInet();
-    ui::HeadlessToolkit toolkit;
-    ui::setToolkit(&toolkit);
-    initSharedState();
-    std::unique_ptr<ui::Window> window = loadMainWindow();
-    setMainWindow(window.get());
-    window->raiseCreated();
-    if (!toolkit.drainUntil([&] { return everyTileHasAPicture(*window); }, 20000)) {
-        std::fprintf(stderr, "the first list's posters did not arrive: is the catalogue service running?\n");
+    HeadlessProgram program;
+    if (!program.open())
         return 2;
-    }
     long afterFirst = 0;
     int shown = 0;
     for (int change = 1; change <= changes; ++change) {
+        // The tiles still show the last page's posters: wait for the new page's own.
+        program.forgetPosters();
         if (change % 10 == 0)
-            window->control(categories[(change / 10 - 1) % 4]).userPressLeft(1, 1, 0);
+            program.window->control(categories[(change / 10 - 1) % 4]).userPressLeft(1, 1, 0);
         else
-            window->control("超级链接框2").userPressLeft(1, 1, 0);
-        if (toolkit.drainUntil([&] { return everyTileHasAPicture(*window); }, 20000))
+            program.window->control("超级链接框2").userPressLeft(1, 1, 0);
+        if (program.waitForEveryPoster())
             ++shown;
         if (change == 1)
             afterFirst = residentBytes();

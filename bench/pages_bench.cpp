@@ -15,14 +15,11 @@
 #include <thread> // also std::chrono clocks, without <chrono>
 #include <vector>
 
-#include "app/main_form.h"
-#include "app/shared_state_lifetime.h"
 #include "endpoints.h"
+#include "headless_program.h"
 #include "net/http_request.h"
-#include "platform/inet/inet_api.h"
 #include "platform/inet/plain_fetch.h"
 #include "platform/picture/picture.h"
-#include "platform/ui/headless_toolkit.h"
 #include "platform/ui/window.h"
 #include "views/shared_state.h"
 
@@ -55,22 +52,6 @@ double medianOfFive(Action action)
     return times[2];
 }
 
-bool everyTileHasAPicture(ui::Window& window)
-{
-    for (ui::Handle handle : sharedState().browseTiles) {
-        ui::Control* tile = window.find(handle);
-        if (tile == nullptr || !tile->properties().decodedPicture)
-            return false;
-    }
-    return true;
-}
-
-void forgetTilePictures(ui::Window& window)
-{
-    for (ui::Handle handle : sharedState().browseTiles)
-        window.find(handle)->setDecodedPicture(nullptr);
-}
-
 void printRow(const char* figure, double measured, double baseline, const char* target, bool met)
 {
     std::printf("| %-52s | %8.0f ms | %8.0f ms | %6.2fx | %-6s | %-4s |\n", figure, measured, baseline,
@@ -82,17 +63,10 @@ void printRow(const char* figure, double measured, double baseline, const char* 
 int main(int argc, char** argv)
 {
     const std::string keyword = argc > 1 ? argv[1] : "夜"; // the demo catalogue has more than 24 titles with it
-    inet::initInet();
-    ui::HeadlessToolkit toolkit;
-    ui::setToolkit(&toolkit);
-    initSharedState();
-    std::unique_ptr<ui::Window> window = loadMainWindow();
-    setMainWindow(window.get());
-    window->raiseCreated();
-    if (!toolkit.drainUntil([&] { return everyTileHasAPicture(*window); }, 20000)) {
-        std::fprintf(stderr, "the first list's posters did not arrive: is the catalogue service running?\n");
+    HeadlessProgram program;
+    if (!program.open())
         return 2;
-    }
+    ui::Window& window = *program.window;
 
     const std::string listUrl = std::string(catalogueBaseUrl) +
                                 "/dianshi/list?rank=rankhot&cat=all&area=all&act=all&year=all&pageno=1";
@@ -104,20 +78,20 @@ int main(int argc, char** argv)
     // the service draws a poster when it is first asked for, and that is not the program's time.
     double browseShown = 0;
     for (int run = 0; run < 2; ++run) {
-        forgetTilePictures(*window);
+        program.forgetPosters();
         const Clock::time_point chosen = Clock::now();
-        window->control("超级链接框_电视剧").userPressLeft(1, 1, 0);
-        toolkit.drainUntil([&] { return everyTileHasAPicture(*window); }, 20000);
+        window.control("超级链接框_电视剧").userPressLeft(1, 1, 0);
+        program.waitForEveryPoster();
         browseShown = millisecondsSince(chosen);
     }
     const std::size_t listed = sharedState().listItems.size();
 
     // A search, until its page is shown.
-    ui::Control& searchBox = window->control("编辑框_搜索");
+    ui::Control& searchBox = window.control("编辑框_搜索");
     searchBox.setText(keyword); // asks for suggestions, which are not timed
     double searchShown = 0;
     for (int run = 0; run < 2; ++run)
-        searchShown = timed([&] { window->control("超级按钮_搜索").userClick(); });
+        searchShown = timed([&] { window.control("超级按钮_搜索").userClick(); });
     std::vector<std::string> posters;
     for (const ListItem& result : sharedState().searchResults)
         posters.push_back(result.posterUrl);
@@ -142,9 +116,6 @@ int main(int argc, char** argv)
     printRow("30th browse poster shown (list + 300 ms + poster)", browseShown, browseBaseline, "<= 1.1x",
              browseShown <= 1.1 * browseBaseline);
 
-    setMainWindow(nullptr);
-    window.reset();
-    releaseSharedState();
     std::fflush(nullptr);
     std::_Exit(0); // no poster worker is waited for
 }
