@@ -46,6 +46,19 @@ void applyPoster(int n, std::uint64_t load, const PosterPicture& picture, const 
         label->setCaption(title);
 }
 
+// Starts the workers of one load in tile order, 10 ms apart. The spacing runs on a thread of its
+// own, so the window answers (and, at start, is shown) as soon as the list has arrived.
+void startPosterWorkers(const std::vector<PosterJob>& jobs)
+{
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].load != newestLoad)
+            return; // a newer list has been loaded: these posters would be dropped anyway
+        const PosterJob& job = jobs[i];
+        ui::toolkit().startThread([job](int tile) { posterWorker(tile, job); }, static_cast<int>(i + 1));
+        ui::toolkit().sleepMilliseconds(workerSpacingMs);
+    }
+}
+
 void loadShownPage()
 {
     SharedState& state = sharedState();
@@ -97,19 +110,6 @@ void loadBrowseList(const std::string& category, int page, std::vector<ListItem>
         jobs.push_back(PosterJob{load, items[i].posterUrl, items[i].title});
     if (!jobs.empty())
         ui::toolkit().startThread([jobs = std::move(jobs)](int) { startPosterWorkers(jobs); }, 0);
-}
-
-// Starts the workers of one load in tile order, 10 ms apart. The spacing runs on a thread of its
-// own, so the window answers (and, at start, is shown) as soon as the list has arrived.
-void startPosterWorkers(const std::vector<PosterJob>& jobs)
-{
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (jobs[i].load != newestLoad)
-            return; // a newer list has been loaded: these posters would be dropped anyway
-        const PosterJob& job = jobs[i];
-        ui::toolkit().startThread([job](int tile) { posterWorker(tile, job); }, static_cast<int>(i + 1));
-        ui::toolkit().sleepMilliseconds(workerSpacingMs);
-    }
 }
 
 void posterWorker(int n, const PosterJob& job)

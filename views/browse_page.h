@@ -22,9 +22,6 @@ struct PosterJob {
     std::string title;
 };
 
-// Starts one worker per job, in tile order and 10 ms apart, on the calling thread.
-void startPosterWorkers(const std::vector<PosterJob>& jobs);
-
 // The body of the worker thread for tile n (1-based): fetches and decodes the poster, then hands
 // picture and title to the user-interface thread, which drops them if a newer list has been loaded
 // since.
