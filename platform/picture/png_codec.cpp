@@ -16,6 +16,27 @@ bool plausibleForSize(std::int64_t width, std::int64_t height, std::size_t encod
     return leastRawBytes / 1100 <= static_cast<std::int64_t>(encodedSize);
 }
 
+// Every chunk's declared length must fit in the bytes that follow it. libpng allocates, and
+// fills, a text chunk's declared size before it finds the file too short, so a damaged length
+// would make a file of a hundred bytes take up to 2 GB.
+bool chunksFitInBytes(ByteSpan bytes)
+{
+    constexpr std::size_t signatureSize = 8;
+    constexpr std::size_t chunkFrame = 12; // length, type, and the check sum after the data
+    for (std::size_t at = signatureSize; at < bytes.size();) {
+        if (bytes.size() - at < chunkFrame)
+            return false;
+        const std::size_t length = std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16
+                                   | std::size_t{bytes[at + 2]} << 8 | std::size_t{bytes[at + 3]};
+        if (length > bytes.size() - at - chunkFrame)
+            return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0)
+            return true;
+        at += chunkFrame + length;
+    }
+    return true;
+}
+
 struct PngSource {
     ByteSpan bytes;
     std::size_t position = 0;
@@ -110,6 +131,8 @@ bool decodeReducedPng(ByteSpan bytes, const Reduction& reduction, PictureFrame& 
 
 bool decodePng(ByteSpan bytes, Picture& out, const DecodeLimit& limit)
 {
+    if (!chunksFitInBytes(bytes))
+        return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

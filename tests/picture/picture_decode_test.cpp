@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -418,6 +419,37 @@ TEST(HostileBytes, OversizedPicturesAreRefused)
         {"jpeg", hugeJpeg}, {"pcx", hugePcx}, {"icon", hugeIcon}};
     for (const auto& [name, bytes] : cases)
         EXPECT_TRUE(decodePicture(bytes).empty()) << name;
+}
+
+// The peak resident size of this process since the last reset, in bytes; -1 where /proc has none.
+long long residentPeakSinceReset()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stoll(line.substr(6)) * 1024;
+    return -1;
+}
+
+bool resetResidentPeak()
+{
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    return static_cast<bool>(clearRefs << "5" << std::flush);
+}
+
+// A text chunk whose length, damaged, claims nearly 2 GB of a file of some hundred bytes: the
+// decoder allocates nothing of the sort.
+TEST(HostileBytes, AChunkLongerThanTheFileIsRefusedBeforeItIsAllocated)
+{
+    Bytes png = encodePng(patternFrame(6, 5));
+    const Bytes damagedText = {0x74, 0x52, 0x4E, 0x53, 't', 'E', 'X', 't', 'k', 'e', 'y', 0, 'v', 'a', 'l'};
+    png.insert(png.begin() + 33, damagedText.begin(), damagedText.end()); // right after the header chunk
+    if (!resetResidentPeak())
+        GTEST_SKIP() << "this kernel cannot reset the peak resident size";
+    const long long before = residentPeakSinceReset();
+    EXPECT_TRUE(decodePicture(png).empty());
+    EXPECT_TRUE(decodePicture(png, DecodeLimit{3, 2}).empty());
+    EXPECT_LT(residentPeakSinceReset() - before, 64LL << 20);
 }
 
 TEST(HostileBytes, APngWithinTheLimitStillDecodes)
