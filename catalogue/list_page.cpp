@@ -23,15 +23,15 @@ std::vector<ListItem> parseListPage(const std::string& pageText, ScanGuard guard
 {
     const std::string stretch = textBetween(pageText, "b-listtab-main", "分页");
     std::vector<ListItem> items;
-    ListItem entry;
     for (const RegexMatch& match : findAllMatches(listEntryPattern(), stretch, guard)) {
+        ListItem entry;
         // Detail addresses on the page are site-relative; an empty one stays empty.
         entry.detailUrl = groupText(match, 1);
         if (!entry.detailUrl.empty())
             entry.detailUrl = catalogueSite().baseUrl + entry.detailUrl;
         entry.posterUrl = groupText(match, 2);
         entry.title = groupText(match, 3);
-        items.push_back(entry);
+        items.push_back(std::move(entry));
     }
     return items;
 }

@@ -1,7 +1,8 @@
 // libFuzzer target for the detail page scraper (catalogue/detail_page: applyDetailPage), page text
 // in, for films ("dianying"), series ("dianshi", "dongman" and any other category) and variety
 // shows ("zongyi"):
-// - the guarded scan gives exactly what the unguarded one gives;
+// - the guarded scan, and one that reads every match it can off the literals, give exactly what the
+//   unguarded one gives;
 // - without a head match the answer is false and the record stays exactly as it was;
 // - with one, the head fields are the same whatever the category, and every category other than
 //   films and variety shows reads like a series;
@@ -65,6 +66,10 @@ Applied apply(const std::string& category, const std::string& page, const TitleD
     unguarded.found = applyDetailPage(category, page, unguarded.detail, ScanGuard::off);
     check(guarded.found == unguarded.found && same(guarded.detail, unguarded.detail),
           "the guarded scan gives what the unguarded one gives");
+    Applied fromLiterals{false, start};
+    fromLiterals.found = applyDetailPage(category, page, fromLiterals.detail, ScanGuard::literalsFirst);
+    check(fromLiterals.found == unguarded.found && same(fromLiterals.detail, unguarded.detail),
+          "matches read off the literals are the engine's");
     return guarded;
 }
 

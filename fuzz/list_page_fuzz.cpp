@@ -1,5 +1,6 @@
 // libFuzzer target for the list page scraper (catalogue/list_page: parseListPage), page text in.
-// - the guarded scan gives exactly what the unguarded one gives;
+// - the guarded scan, and one that reads every match it can off the literals, give exactly what the
+//   unguarded one gives;
 // - a page without the list's start marker lists nothing;
 // - an entry gives no category, a detail address on the catalogue's base (or none), and fields
 //   that are text of the page; a title never runs past its closing "</span>" CR;
@@ -41,7 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string page = fuzz::textOf(data, size);
     const std::vector<ListItem> items = parseListPage(page, ScanGuard::on);
-    check(same(items, parseListPage(page, ScanGuard::off)), "the guarded scan gives what the unguarded one gives");
+    const std::vector<ListItem> unguarded = parseListPage(page, ScanGuard::off);
+    check(same(items, unguarded), "the guarded scan gives what the unguarded one gives");
+    check(same(parseListPage(page, ScanGuard::literalsFirst), unguarded),
+          "matches read off the literals are the engine's");
 
     const int start = fuzz::referenceFind(page, startMarker, 1, false);
     if (start == -1)

@@ -1,6 +1,7 @@
 // libFuzzer target for the search page scraper (catalogue/search_page: parseSearchPage), page
 // text in:
-// - the guarded scan gives exactly what the unguarded one gives;
+// - the guarded scan, and one that reads every match it can off the literals, give exactly what the
+//   unguarded one gives;
 // - earlier results never survive; the answer is the number of main-layout entries, each with one
 //   of the four categories; when there are none, the fallback entries carry no category and come
 //   only from between their markers;
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<ListItem> unguarded;
     check(count == parseSearchPage(page, unguarded, ScanGuard::off) && same(guarded, unguarded),
           "the guarded scan gives what the unguarded one gives");
+    std::vector<ListItem> fromLiterals{earlier, earlier};
+    check(parseSearchPage(page, fromLiterals, ScanGuard::literalsFirst) == count && same(fromLiterals, guarded),
+          "matches read off the literals are the engine's");
 
     check(count >= 0, "the answer counts main-layout entries");
     if (count > 0)

@@ -10,7 +10,7 @@ Groups groupsOf(const std::string& pattern, const std::string& text)
 {
     Groups groups;
     for (const RegexMatch& match : findAllMatches(ScanPattern{pattern, {}}, text))
-        groups.push_back(match.groups);
+        groups.emplace_back(match.groups.begin(), match.groups.end());
     return groups;
 }
 

@@ -1,5 +1,6 @@
-// The literal-chain guard must never change a result: guarded and unguarded scans are compared on
-// random texts built from each pattern's own literals, on the fixture pages, and on generated pages.
+// The literal-chain guard, and matches read off the literals, must never change a result: guarded
+// and unguarded scans are compared on random texts built from each pattern's own literals, on the
+// fixture pages, and on generated pages.
 
 #include <random>
 
@@ -20,13 +21,17 @@ using PatternOf = const ScanPattern& (*)();
 const PatternOf guardedPatterns[] = {listEntryPattern,   searchMainPattern, searchFallbackPattern, detailHeadPattern,
                                      detailFilmPattern, detailSeriesPattern, detailVarietyPattern};
 
+// Guarded scans, and scans that read every match they can off the literals, give exactly the
+// engine's matches.
 void expectSameScans(const ScanPattern& pattern, const std::string& text)
 {
-    std::vector<RegexMatch> guarded = findAllMatches(pattern, text, ScanGuard::on);
     std::vector<RegexMatch> unguarded = findAllMatches(pattern, text, ScanGuard::off);
-    ASSERT_EQ(guarded.size(), unguarded.size()) << pattern.text << "\n--- in ---\n" << text;
-    for (std::size_t k = 0; k < guarded.size(); ++k)
-        ASSERT_EQ(guarded[k].groups, unguarded[k].groups) << pattern.text << "\n--- in ---\n" << text;
+    for (ScanGuard guard : {ScanGuard::on, ScanGuard::literalsFirst}) {
+        std::vector<RegexMatch> guarded = findAllMatches(pattern, text, guard);
+        ASSERT_EQ(guarded.size(), unguarded.size()) << pattern.text << "\n--- in ---\n" << text;
+        for (std::size_t k = 0; k < guarded.size(); ++k)
+            ASSERT_EQ(guarded[k].groups, unguarded[k].groups) << pattern.text << "\n--- in ---\n" << text;
+    }
 }
 
 // The literal pieces of a pattern's own text, in order: what lies between ".*?", parentheses
@@ -117,12 +122,14 @@ ParsedPage parseEverything(const std::string& text, ScanGuard guard)
 
 void expectSameParses(const std::string& text, const std::string& name)
 {
-    ParsedPage guarded = parseEverything(text, ScanGuard::on);
     ParsedPage unguarded = parseEverything(text, ScanGuard::off);
-    EXPECT_EQ(guarded.list, unguarded.list) << name;
-    EXPECT_EQ(guarded.searchCount, unguarded.searchCount) << name;
-    EXPECT_EQ(guarded.search, unguarded.search) << name;
-    EXPECT_EQ(guarded.details, unguarded.details) << name;
+    for (ScanGuard guard : {ScanGuard::on, ScanGuard::literalsFirst}) {
+        ParsedPage guarded = parseEverything(text, guard);
+        EXPECT_EQ(guarded.list, unguarded.list) << name;
+        EXPECT_EQ(guarded.searchCount, unguarded.searchCount) << name;
+        EXPECT_EQ(guarded.search, unguarded.search) << name;
+        EXPECT_EQ(guarded.details, unguarded.details) << name;
+    }
     for (PatternOf patternOf : guardedPatterns)
         expectSameScans(patternOf(), text);
 }
