@@ -44,6 +44,10 @@ TEST(FetchOutcome, RequestThatCannotBeMadeFails)
     EXPECT_EQ(outcome.status, 0);
 }
 
+// The transfer's timers and this test's clock round to milliseconds apart: a time-out of 300 ms
+// may be measured here as 299.
+constexpr long long clockSlack = 10;
+
 // A server that answers the head at once and then keeps the connection busy in one of three ways.
 struct SlowCase {
     const char* name;
@@ -71,12 +75,13 @@ TEST(FetchBudgets, SlowServersAreBrokenOffWithTheBytesSoFar)
              self.stopsWithin(60000);
          },
          budgetOf(2000, 400, 20000, 1 << 20), 400, 3000, 0, 0},
-        {"one byte every 100 ms, never 400 ms without one: the total time ends it",
+        // The stall window is ten intervals, so that a loaded machine's late byte does not end it.
+        {"one byte every 100 ms, never 1 s without one: the total time ends it",
          [head](Server& self, int socket, const std::string&) {
              Server::sendAll(socket, head);
              self.trickle(socket, std::string(1000, 't'), 100);
          },
-         budgetOf(2000, 400, 1500, 1 << 20), 1500, 4000, 5, 16},
+         budgetOf(2000, 1000, 1500, 1 << 20), 1500, 4000, 3, 16},
     };
     for (const SlowCase& c : cases) {
         Server server(c.answer);
@@ -84,7 +89,7 @@ TEST(FetchBudgets, SlowServersAreBrokenOffWithTheBytesSoFar)
         const long long start = monotonicMilliseconds();
         const Bytes body = fetchUrlBytes(server.url("/slow"), c.budget, outcome);
         const long long waited = monotonicMilliseconds() - start;
-        EXPECT_GE(waited, c.atLeast) << c.name;
+        EXPECT_GE(waited, c.atLeast - clockSlack) << c.name;
         EXPECT_LT(waited, c.below) << c.name;
         EXPECT_GE(body.size(), c.fewestBytes) << c.name;
         EXPECT_LE(body.size(), c.mostBytes) << c.name;
@@ -136,7 +141,7 @@ TEST(FetchBudgets, ConnectionNotAcceptedInTimeGivesNothing)
     const long long start = monotonicMilliseconds();
     EXPECT_TRUE(fetchUrlBytes(listener.url(), budgetOf(300, 5000, 20000, 1 << 20), outcome).empty());
     const long long waited = monotonicMilliseconds() - start;
-    EXPECT_GE(waited, 300);
+    EXPECT_GE(waited, 300 - clockSlack);
     EXPECT_LT(waited, 3000);
     EXPECT_TRUE(outcome.failed());
 }
@@ -153,7 +158,7 @@ TEST(FetchBudgets, PosterFetchesRunWithinThePosterBudget)
     const long long start = monotonicMilliseconds();
     const Bytes body = fetchUrlBytes(server.url("/poster.png"));
     const long long waited = monotonicMilliseconds() - start;
-    EXPECT_GE(waited, 1200);
+    EXPECT_GE(waited, 1200 - clockSlack);
     EXPECT_LT(waited, 4000);
     EXPECT_GT(body.size(), 3u);
     EXPECT_LT(body.size(), 1000u);

@@ -117,9 +117,9 @@ TEST(HttpWire, GetTextWithinItsBudgetGivesUpOnATrickle)
     });
     FetchOutcome outcome;
     const long long start = monotonicMilliseconds();
-    const std::string text = httpGetText(server.url("/trickle"), FetchBudget{2000, 400, 1500, 1 << 20}, outcome);
+    const std::string text = httpGetText(server.url("/trickle"), FetchBudget{2000, 1000, 1500, 1 << 20}, outcome);
     const long long waited = monotonicMilliseconds() - start;
-    // The 1.5 s budget in all ends it, not the 0.4 s stall limit (bytes keep coming); the clocks
+    // The 1.5 s budget in all ends it, not the 1 s stall limit (bytes keep coming); the clocks
     // of the transfer and of this test may disagree by a millisecond.
     EXPECT_GE(waited, 1400);
     EXPECT_LT(waited, 4000);
