@@ -1,7 +1,6 @@
-#include <webkit2/webkit2.h>
-
 #include "platform/gtk/control_widget.h"
 #include "platform/gtk/utf8_text.h"
+#include "platform/gtk/web_engine.h"
 #include "platform/gtk/window_renderer.h"
 
 namespace ui::gtkview {
@@ -187,7 +186,7 @@ void syncAddress(ControlWidget& cw)
         makeWebView(cw); // loads the address once the view exists
         return;
     }
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(cw.inner), gbkToUtf8ForScreen(address).c_str());
+    loadWebAddress(cw.inner, gbkToUtf8ForScreen(address).c_str());
 }
 
 } // namespace

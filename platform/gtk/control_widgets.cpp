@@ -1,10 +1,9 @@
 #include "platform/gtk/control_widget.h"
 
-#include <webkit2/webkit2.h>
-
 #include "platform/gtk/model_calls.h"
 #include "platform/gtk/placement_box.h"
 #include "platform/gtk/utf8_text.h"
+#include "platform/gtk/web_engine.h"
 #include "platform/gtk/window_renderer.h"
 #include "platform/ui/integer_input.h"
 
@@ -382,7 +381,9 @@ void makeWebView(ControlWidget& cw)
 {
     if (cw.inner != nullptr || cw.renderer.closing())
         return;
-    cw.inner = webkit_web_view_new();
+    cw.inner = newWebView();
+    if (cw.inner == nullptr)
+        return; // no engine: the browser stays an empty frame
     connectInput(cw, cw.inner, true);
     gtk_container_add(GTK_CONTAINER(cw.outer), cw.inner);
     gtk_widget_show(cw.inner);
