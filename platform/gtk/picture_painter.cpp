@@ -57,6 +57,42 @@ GdkPixbuf* pixbufOf(const PictureFrame& frame)
     return pixbuf;
 }
 
+// Every painter's frames decoded from bytes, while some painter still shows them: the form puts
+// the same background behind each tab page and the same placeholder in every tile. Painters live
+// on the user-interface thread only.
+std::vector<std::weak_ptr<const PicturePainter::Frames>>& decodedFrames()
+{
+    static std::vector<std::weak_ptr<const PicturePainter::Frames>> frames;
+    return frames;
+}
+
+std::shared_ptr<PicturePainter::Frames> convert(const Picture& picture)
+{
+    auto frames = std::make_shared<PicturePainter::Frames>();
+    for (const PictureFrame& frame : picture.frames) {
+        if (!wellFormed(frame))
+            continue;
+        if (cairo_surface_t* surface = surfaceOf(frame)) {
+            frames->surfaces.push_back(surface);
+            frames->delays.push_back(std::max(minimumFrameDelayMs, frame.delayMs));
+        }
+    }
+    return frames;
+}
+
+std::shared_ptr<const PicturePainter::Frames> framesDecodedFrom(const Bytes& bytes)
+{
+    std::vector<std::weak_ptr<const PicturePainter::Frames>>& known = decodedFrames();
+    std::erase_if(known, [](const auto& frames) { return frames.expired(); });
+    for (const auto& entry : known)
+        if (std::shared_ptr<const PicturePainter::Frames> frames = entry.lock(); frames && frames->source == bytes)
+            return frames;
+    std::shared_ptr<PicturePainter::Frames> frames = convert(decodePicture(bytes));
+    frames->source = bytes;
+    known.push_back(frames);
+    return frames;
+}
+
 std::uint32_t readLe32(const Bytes& bytes, std::size_t at)
 {
     return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
@@ -84,6 +120,12 @@ Bytes singleImageIcon(const Bytes& icon, std::size_t index)
 
 } // namespace
 
+PicturePainter::Frames::~Frames()
+{
+    for (cairo_surface_t* surface : surfaces)
+        cairo_surface_destroy(surface);
+}
+
 PicturePainter::PicturePainter(GtkWidget* widget) : widget_(widget) {}
 
 PicturePainter::~PicturePainter() { clear(); }
@@ -93,41 +135,33 @@ void PicturePainter::clear()
     if (timer_ != 0)
         g_source_remove(timer_);
     timer_ = 0;
-    for (cairo_surface_t* surface : frames_)
-        cairo_surface_destroy(surface);
-    frames_.clear();
-    delays_.clear();
+    frames_.reset();
     current_ = 0;
 }
 
-void PicturePainter::set(const Bytes& bytes) { show(decodePicture(bytes)); }
+void PicturePainter::set(const Bytes& bytes) { start(framesDecodedFrom(bytes)); }
 
-void PicturePainter::show(const Picture& picture)
+void PicturePainter::show(const Picture& picture) { start(convert(picture)); }
+
+void PicturePainter::start(std::shared_ptr<const Frames> frames)
 {
     clear();
-    for (const PictureFrame& frame : picture.frames) {
-        if (!wellFormed(frame))
-            continue;
-        if (cairo_surface_t* surface = surfaceOf(frame)) {
-            frames_.push_back(surface);
-            delays_.push_back(std::max(minimumFrameDelayMs, frame.delayMs));
-        }
-    }
+    frames_ = std::move(frames);
     scheduleFrame();
     gtk_widget_queue_draw(widget_);
 }
 
 void PicturePainter::scheduleFrame()
 {
-    if (frames_.size() > 1)
-        timer_ = g_timeout_add(static_cast<guint>(delays_[current_]), &PicturePainter::nextFrame, this);
+    if (frames_ != nullptr && frames_->surfaces.size() > 1)
+        timer_ = g_timeout_add(static_cast<guint>(frames_->delays[current_]), &PicturePainter::nextFrame, this);
 }
 
 gboolean PicturePainter::nextFrame(gpointer self)
 {
     auto* painter = static_cast<PicturePainter*>(self);
     painter->timer_ = 0;
-    painter->current_ = (painter->current_ + 1) % painter->frames_.size();
+    painter->current_ = (painter->current_ + 1) % painter->frames_->surfaces.size();
     painter->scheduleFrame();
     gtk_widget_queue_draw(painter->widget_);
     return G_SOURCE_REMOVE;
@@ -135,9 +169,9 @@ gboolean PicturePainter::nextFrame(gpointer self)
 
 void PicturePainter::paint(cairo_t* cr, int width, int height) const
 {
-    if (frames_.empty() || width <= 0 || height <= 0)
+    if (empty() || width <= 0 || height <= 0)
         return;
-    cairo_surface_t* surface = frames_[current_];
+    cairo_surface_t* surface = frames_->surfaces[current_];
     const int pictureWidth = cairo_image_surface_get_width(surface);
     const int pictureHeight = cairo_image_surface_get_height(surface);
     cairo_save(cr);

@@ -136,6 +136,28 @@ TEST_F(ControlsOnScreen, AClonesLiesAboveItsTemplate)
     EXPECT_EQ(&clone, window.controlAt(107 + 13 + 40, 68 + 27 + 40));
 }
 
+// Boxes given equal bytes share one decoded copy: bytes of the same size but other pixels are
+// still told apart, and a box that changes its picture leaves the others' as they were.
+TEST_F(ControlsOnScreen, BoxesWithEqualBytesShowOnePictureAndEachChangesAlone)
+{
+    tileTemplate->setPicture(solidPng(2, 2, 0xFF0000));
+    ui::Control& same = window.clone(*tileTemplate);
+    ui::Control& other = window.clone(*tileTemplate);
+    other.setPicture(solidPng(2, 2, 0x00FF00));
+    for (ui::Control* box : {tileTemplate, &same, &other})
+        box->setVisible(true);
+    ASSERT_TRUE(settleUntil([&] { return shown(*tileTemplate) && shown(same) && shown(other); }));
+    EXPECT_EQ(0xFF0000u, drawnPixel(widgetOf(*tileTemplate).outer, 40, 40));
+    EXPECT_EQ(0xFF0000u, drawnPixel(widgetOf(same).outer, 40, 40));
+    EXPECT_EQ(0x00FF00u, drawnPixel(widgetOf(other).outer, 40, 40));
+    tileTemplate->setPicture(solidPng(2, 2, 0x0000FF));
+    EXPECT_EQ(0x0000FFu, drawnPixel(widgetOf(*tileTemplate).outer, 40, 40));
+    EXPECT_EQ(0xFF0000u, drawnPixel(widgetOf(same).outer, 40, 40)) << "the other box keeps its picture";
+    same.setPicture(solidPng(2, 2, 0x00FF00));
+    EXPECT_EQ(0x00FF00u, drawnPixel(widgetOf(same).outer, 40, 40));
+    EXPECT_EQ(0x00FF00u, drawnPixel(widgetOf(other).outer, 40, 40));
+}
+
 TEST_F(ControlsOnScreen, IntegerOnlyBoxTakesDigitsAndMinusUpToItsLength)
 {
     GtkEditable* entry = GTK_EDITABLE(widgetOf(*pageBox).inner);
