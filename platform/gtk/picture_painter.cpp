@@ -27,6 +27,10 @@ cairo_surface_t* surfaceOf(const PictureFrame& frame)
         const std::uint8_t* source = frame.rgba.data() + static_cast<std::size_t>(y) * frame.width * 4;
         for (int x = 0; x < frame.width; ++x, source += 4) {
             const std::uint32_t a = source[3];
+            if (a == 255) { // most pixels of most pictures: nothing to premultiply
+                row[x] = 0xFF000000u | (source[0] << 16) | (source[1] << 8) | source[2];
+                continue;
+            }
             const std::uint32_t r = source[0] * a / 255;
             const std::uint32_t g = source[1] * a / 255;
             const std::uint32_t b = source[2] * a / 255;

@@ -136,6 +136,29 @@ TEST_F(ControlsOnScreen, AClonesLiesAboveItsTemplate)
     EXPECT_EQ(&clone, window.controlAt(107 + 13 + 40, 68 + 27 + 40));
 }
 
+// Translucent pixels are blended over the box's colour; opaque ones cover it.
+TEST_F(ControlsOnScreen, TranslucentPicturesBlendOverTheBoxColour)
+{
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 2, 2);
+    gdk_pixbuf_fill(pixbuf, 0xFF000080); // red at half opacity
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr));
+    const Bytes halfRed(reinterpret_cast<std::uint8_t*>(buffer), reinterpret_cast<std::uint8_t*>(buffer) + size);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    tileTemplate->setBackColor(0x0000FF);
+    tileTemplate->setPicture(halfRed);
+    tileTemplate->setVisible(true);
+    ASSERT_TRUE(settleUntil([&] { return shown(*tileTemplate); }));
+    const std::uint32_t pixel = drawnPixel(widgetOf(*tileTemplate).outer, 40, 40);
+    EXPECT_NEAR(128, static_cast<int>(pixel >> 16), 2) << std::hex << pixel;
+    EXPECT_EQ(0, static_cast<int>((pixel >> 8) & 0xFF)) << std::hex << pixel;
+    EXPECT_NEAR(127, static_cast<int>(pixel & 0xFF), 2) << std::hex << pixel;
+    tileTemplate->setPicture(solidPng(2, 2, 0xFF0000));
+    EXPECT_EQ(0xFF0000u, drawnPixel(widgetOf(*tileTemplate).outer, 40, 40));
+}
+
 // Boxes given equal bytes share one decoded copy: bytes of the same size but other pixels are
 // still told apart, and a box that changes its picture leaves the others' as they were.
 TEST_F(ControlsOnScreen, BoxesWithEqualBytesShowOnePictureAndEachChangesAlone)
