@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 #include "platform/picture/picture.h"
 
@@ -84,6 +86,26 @@ std::shared_ptr<PicturePainter::Frames> convert(const Picture& picture)
     return frames;
 }
 
+std::shared_ptr<const PicturePainter::Frames> decode(const Bytes& bytes)
+{
+    std::shared_ptr<PicturePainter::Frames> frames = convert(decodePicture(bytes));
+    frames->source = bytes;
+    return frames;
+}
+
+// Decodings started ahead on threads of their own, each until a painter takes it. Touched on the
+// user-interface thread only.
+struct Ahead {
+    Bytes bytes;
+    std::future<std::shared_ptr<const PicturePainter::Frames>> frames;
+};
+
+std::vector<Ahead>& decodingAhead()
+{
+    static std::vector<Ahead> ahead;
+    return ahead;
+}
+
 std::shared_ptr<const PicturePainter::Frames> framesDecodedFrom(const Bytes& bytes)
 {
     std::vector<std::weak_ptr<const PicturePainter::Frames>>& known = decodedFrames();
@@ -91,8 +113,15 @@ std::shared_ptr<const PicturePainter::Frames> framesDecodedFrom(const Bytes& byt
     for (const auto& entry : known)
         if (std::shared_ptr<const PicturePainter::Frames> frames = entry.lock(); frames && frames->source == bytes)
             return frames;
-    std::shared_ptr<PicturePainter::Frames> frames = convert(decodePicture(bytes));
-    frames->source = bytes;
+    std::shared_ptr<const PicturePainter::Frames> frames;
+    std::vector<Ahead>& ahead = decodingAhead();
+    auto started = std::find_if(ahead.begin(), ahead.end(), [&](const Ahead& a) { return a.bytes == bytes; });
+    if (started != ahead.end()) {
+        frames = started->frames.get();
+        ahead.erase(started);
+    } else {
+        frames = decode(bytes);
+    }
     known.push_back(frames);
     return frames;
 }
@@ -123,6 +152,20 @@ Bytes singleImageIcon(const Bytes& icon, std::size_t index)
 }
 
 } // namespace
+
+void decodeAhead(const Bytes& bytes)
+{
+    if (bytes.empty())
+        return;
+    std::vector<Ahead>& ahead = decodingAhead();
+    if (std::any_of(ahead.begin(), ahead.end(), [&](const Ahead& a) { return a.bytes == bytes; }))
+        return;
+    try {
+        ahead.push_back({bytes, std::async(std::launch::async, [bytes] { return decode(bytes); })});
+    } catch (const std::system_error&) {
+        // No thread to be had: the painter decodes the bytes itself.
+    }
+}
 
 PicturePainter::Frames::~Frames()
 {

@@ -52,6 +52,10 @@ private:
     guint timer_ = 0;
 };
 
+// Starts decoding bytes on a thread of its own, for the painter that is set to them next: the
+// caller goes on with other work meanwhile. Until a painter takes it, the decoded copy is kept.
+void decodeAhead(const Bytes& bytes);
+
 // Every image of a multi-image icon as a pixbuf (the caller unrefs them); other pictures give one.
 std::vector<GdkPixbuf*> iconImages(const Bytes& bytes);
 

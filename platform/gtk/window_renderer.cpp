@@ -41,6 +41,12 @@ WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed
     g_signal_connect_after(gtkWindow_, "realize", G_CALLBACK(realized), this);
     g_signal_connect(gtkWindow_, "destroy", G_CALLBACK(gtkDestroyed), this);
 
+    // The pictures decode on other threads while the widgets are made.
+    decodeAhead(model_.properties().backgroundPicture);
+    for (Control* control : model_.controls())
+        if (control->kind() == ControlKind::PictureBox && !control->properties().decodedPicture)
+            decodeAhead(control->properties().picture);
+
     // Controls in creation order: a container always comes before what it holds.
     for (Control* control : model_.controls())
         build(*control);

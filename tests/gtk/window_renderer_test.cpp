@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "shown_form.h"
 
 namespace {
@@ -108,6 +111,47 @@ TEST_F(WindowOnScreen, StretchesItsBackgroundPictureOverTheClientArea)
     EXPECT_EQ(0x0000FFu, drawnPixel(content, 1000, 10));
     window.setBackgroundPicture(Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
     EXPECT_EQ(0x000000u, drawnPixel(content, 5, 300)) << "bytes that do not decode show no picture";
+}
+
+// Pictures that the model holds before the window is first shown are decoded while its widgets are
+// made: the window and each box still show their own, bytes that do not decode show none.
+TEST(PicturesHeldAtFirstShow, EveryBoxAndTheWindowShowTheirOwn)
+{
+    ui::Window window;
+    window.setWidth(320);
+    window.setHeight(200);
+    // Of the boxes' size, so only the bytes themselves tell them apart.
+    window.setBackgroundPicture(solidPng(2, 2, 0x0000FF));
+    ASSERT_EQ(solidPng(2, 2, 0x0000FF).size(), solidPng(2, 2, 0xFF0000).size());
+    const struct {
+        Bytes picture;
+        std::uint32_t shown;
+    } boxes[] = {
+        {solidPng(2, 2, 0xFF0000), 0xFF0000},
+        {solidPng(2, 2, 0x00FF00), 0x00FF00},
+        {solidPng(2, 2, 0xFF0000), 0xFF0000},
+        {Bytes{0x89, 'P', 'N', 'G', 0, 1, 2}, 0xFFFF00}, // the box's own colour
+    };
+    std::vector<ui::Control*> controls;
+    for (const auto& box : boxes) {
+        ui::Control& control = window.addControl(ui::ControlKind::PictureBox, "", nullptr);
+        control.setBounds(10 + 70 * static_cast<int>(controls.size()), 10, 50, 50);
+        control.setBackColor(0xFFFF00);
+        control.setPicture(box.picture);
+        controls.push_back(&control);
+    }
+    testToolkit().showCentred(window);
+    GtkWidget* content = testToolkit().rendererOf(window)->content();
+    ASSERT_TRUE(settleUntil([&] {
+        return std::all_of(controls.begin(), controls.end(), [](const ui::Control* c) {
+            return gtk_widget_get_mapped(widgetOf(*c).outer) && gtk_widget_get_allocated_width(widgetOf(*c).outer) == 50;
+        });
+    }));
+    EXPECT_EQ(0x0000FFu, drawnPixel(content, 5, 150));
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(boxes[i].shown, drawnPixel(widgetOf(*controls[i]).outer, 25, 25)) << "box " << i;
+    window.destroy();
+    settle();
 }
 
 TEST_F(WindowOnScreen, TakesEveryImageOfAnIconFile)
