@@ -13,7 +13,12 @@ set -euo pipefail
 xvfb=
 trap '[[ -z $xvfb ]] || { kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; } || true' EXIT
 
-ready() { [[ -S /tmp/.X11-unix/X$1 && $(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null) == "$xvfb" ]]; }
+# Ours once it holds the lock, and ready once a client gets in: the socket file appears at bind,
+# a moment before the server listens, and a client that comes in that moment is refused.
+ready() {
+  [[ -S /tmp/.X11-unix/X$1 && $(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null) == "$xvfb" ]] &&
+    xdpyinfo -display ":$1" >/dev/null 2>&1
+}
 
 display=
 for number in $(seq 1 200); do
