@@ -24,7 +24,9 @@ display=
 for number in $(seq 1 200); do
   # A socket or a lock already there: a server of someone else's, or one that did not clean up.
   [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
-  Xvfb ":$number" -screen 0 1600x900x24 -nolisten tcp 2>/dev/null &
+  # -noreset: by default the server resets each time its last client leaves (the readiness probe
+  # below, a bus launcher that only sets a property), and refuses a client that comes meanwhile.
+  Xvfb ":$number" -screen 0 1600x900x24 -nolisten tcp -noreset 2>/dev/null &
   xvfb=$!
   for _ in $(seq 200); do
     ready "$number" && break
