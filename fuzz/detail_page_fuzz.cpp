@@ -22,24 +22,6 @@ using fuzz::check;
 
 namespace {
 
-bool same(const TitleDetail& a, const TitleDetail& b)
-{
-    if (a.title != b.title || a.playUrl != b.playUrl || a.posterUrl != b.posterUrl || a.synopsis != b.synopsis
-        || a.sources.size() != b.sources.size())
-        return false;
-    for (std::size_t k = 0; k < a.sources.size(); ++k) {
-        const PlaySource& x = a.sources[k];
-        const PlaySource& y = b.sources[k];
-        if (x.name != y.name || x.episodes.size() != y.episodes.size())
-            return false;
-        for (std::size_t e = 0; e < x.episodes.size(); ++e) {
-            if (x.episodes[e].name != y.episodes[e].name || x.episodes[e].url != y.episodes[e].url)
-                return false;
-        }
-    }
-    return true;
-}
-
 // A record some earlier page filled: two sources, the first with two episodes.
 TitleDetail earlierRecord()
 {
@@ -64,11 +46,11 @@ Applied apply(const std::string& category, const std::string& page, const TitleD
     guarded.found = applyDetailPage(category, page, guarded.detail, ScanGuard::on);
     Applied unguarded{false, start};
     unguarded.found = applyDetailPage(category, page, unguarded.detail, ScanGuard::off);
-    check(guarded.found == unguarded.found && same(guarded.detail, unguarded.detail),
+    check(guarded.found == unguarded.found && guarded.detail == unguarded.detail,
           "the guarded scan gives what the unguarded one gives");
     Applied fromLiterals{false, start};
     fromLiterals.found = applyDetailPage(category, page, fromLiterals.detail, ScanGuard::literalsFirst);
-    check(fromLiterals.found == unguarded.found && same(fromLiterals.detail, unguarded.detail),
+    check(fromLiterals.found == unguarded.found && fromLiterals.detail == unguarded.detail,
           "matches read off the literals are the engine's");
     return guarded;
 }
@@ -90,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Applied variety = apply("zongyi", page, earlier);
     check(film.found == series.found && series.found == variety.found, "the head is found whatever the category");
     if (!film.found) {
-        check(same(film.detail, earlier) && same(series.detail, earlier) && same(variety.detail, earlier),
+        check(film.detail == earlier && series.detail == earlier && variety.detail == earlier,
               "without a head the record stays as it was");
-        check(same(apply("dianying", page, TitleDetail{}).detail, TitleDetail{}), "without a head a new record stays new");
+        check(apply("dianying", page, TitleDetail{}).detail == TitleDetail{}, "without a head a new record stays new");
         return 0;
     }
     check(sameHead(film.detail, series.detail) && sameHead(series.detail, variety.detail), "the head does not depend on the category");
@@ -108,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a film source's name and address are text of the page");
     }
 
-    check(same(apply("dongman", page, earlier).detail, series.detail), "animation reads like a series");
-    check(same(apply("other", page, earlier).detail, series.detail), "an unknown category reads like a series");
+    check(apply("dongman", page, earlier).detail == series.detail, "animation reads like a series");
+    check(apply("other", page, earlier).detail == series.detail, "an unknown category reads like a series");
 
     for (const TitleDetail* detail : {&series.detail, &variety.detail}) {
         check(detail->sources.size() == earlier.sources.size(), "an episode list keeps the sources");
         check(detail->sources[0].name == earlier.sources[0].name, "an episode list keeps the first source's name");
-        check(same(TitleDetail{"", "", "", "", {detail->sources[1]}}, TitleDetail{"", "", "", "", {earlier.sources[1]}}),
+        check(detail->sources[1] == earlier.sources[1],
               "an episode list leaves the other sources as they were");
     }
     for (const Episode& episode : series.detail.sources[0].episodes) {

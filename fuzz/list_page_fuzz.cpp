@@ -24,18 +24,6 @@ const std::string endMarker = "\xB7\xD6\xD2\xB3"; // "分页"
 const std::string decoy = "<li class=\"item\"><a href=\"/m/decoy.html\"><img src=\"http://p.example/decoy.jpg\">"
                           "<span class=\"s1\">decoy</span>\r\n";
 
-bool same(const std::vector<ListItem>& a, const std::vector<ListItem>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (a[k].category != b[k].category || a[k].title != b[k].title || a[k].posterUrl != b[k].posterUrl
-            || a[k].detailUrl != b[k].detailUrl)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -43,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string page = fuzz::textOf(data, size);
     const std::vector<ListItem> items = parseListPage(page, ScanGuard::on);
     const std::vector<ListItem> unguarded = parseListPage(page, ScanGuard::off);
-    check(same(items, unguarded), "the guarded scan gives what the unguarded one gives");
-    check(same(parseListPage(page, ScanGuard::literalsFirst), unguarded),
+    check(items == unguarded, "the guarded scan gives what the unguarded one gives");
+    check(parseListPage(page, ScanGuard::literalsFirst) == unguarded,
           "matches read off the literals are the engine's");
 
     const int start = fuzz::referenceFind(page, startMarker, 1, false);
@@ -63,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(items.size() <= fuzz::occurrences(page, "</span>\r"), "an entry for each closing span at most");
 
     if (start != -1) {
-        check(same(parseListPage(decoy + page), items), "what stands before the start marker changes nothing");
+        check(parseListPage(decoy + page) == items, "what stands before the start marker changes nothing");
         const int end = fuzz::referenceFind(page, endMarker, start + static_cast<int>(startMarker.size()), false);
         if (end != -1)
-            check(same(parseListPage(page + "\r\n" + decoy), items), "what stands after the end marker changes nothing");
+            check(parseListPage(page + "\r\n" + decoy) == items, "what stands after the end marker changes nothing");
     }
     return 0;
 }

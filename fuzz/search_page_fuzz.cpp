@@ -19,18 +19,6 @@ using fuzz::check;
 
 namespace {
 
-bool same(const std::vector<ListItem>& a, const std::vector<ListItem>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        if (a[k].category != b[k].category || a[k].title != b[k].title || a[k].posterUrl != b[k].posterUrl
-            || a[k].detailUrl != b[k].detailUrl)
-            return false;
-    }
-    return true;
-}
-
 const std::string fallbackStart = "b-sfigure-list js-sfigure-ul g-clear";
 
 } // namespace
@@ -43,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<ListItem> guarded{earlier, earlier};
     const int count = parseSearchPage(page, guarded, ScanGuard::on);
     std::vector<ListItem> unguarded;
-    check(count == parseSearchPage(page, unguarded, ScanGuard::off) && same(guarded, unguarded),
+    check(count == parseSearchPage(page, unguarded, ScanGuard::off) && guarded == unguarded,
           "the guarded scan gives what the unguarded one gives");
     std::vector<ListItem> fromLiterals{earlier, earlier};
-    check(parseSearchPage(page, fromLiterals, ScanGuard::literalsFirst) == count && same(fromLiterals, guarded),
+    check(parseSearchPage(page, fromLiterals, ScanGuard::literalsFirst) == count && fromLiterals == guarded,
           "matches read off the literals are the engine's");
 
     check(count >= 0, "the answer counts main-layout entries");

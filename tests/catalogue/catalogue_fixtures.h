@@ -5,7 +5,6 @@
 
 #include <ostream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "catalogue/records.h"
@@ -130,19 +129,7 @@ inline std::string searchFallbackPage()
 
 } // namespace fixtures
 
-// Field-by-field comparison and printing of the records, for readable test failures.
-inline auto fieldsOf(const ListItem& item) { return std::tie(item.category, item.title, item.posterUrl, item.detailUrl); }
-inline auto fieldsOf(const Episode& episode) { return std::tie(episode.name, episode.url); }
-inline auto fieldsOf(const PlaySource& source) { return std::tie(source.name, source.episodes); }
-inline auto fieldsOf(const TitleDetail& detail)
-{
-    return std::tie(detail.title, detail.playUrl, detail.posterUrl, detail.synopsis, detail.sources);
-}
-inline bool operator==(const ListItem& a, const ListItem& b) { return fieldsOf(a) == fieldsOf(b); }
-inline bool operator==(const Episode& a, const Episode& b) { return fieldsOf(a) == fieldsOf(b); }
-inline bool operator==(const PlaySource& a, const PlaySource& b) { return fieldsOf(a) == fieldsOf(b); }
-inline bool operator==(const TitleDetail& a, const TitleDetail& b) { return fieldsOf(a) == fieldsOf(b); }
-
+// Printing of the records, for readable test failures.
 inline void PrintTo(const ListItem& item, std::ostream* out)
 {
     *out << "{category=" << item.category << " title=" << item.title << " poster=" << item.posterUrl
