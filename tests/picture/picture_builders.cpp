@@ -196,6 +196,16 @@ Colour pixelOf(const PictureFrame& frame, int x, int y)
     return c;
 }
 
+namespace {
+
+// The frame's pixels as a source of colours for the row-by-row builders; the frame must outlive it.
+ColourAt colourOf(const PictureFrame& frame)
+{
+    return [&frame](int x, int y) { return pixelOf(frame, x, y); };
+}
+
+} // namespace
+
 Bytes bmpOf(const PictureFrame& frame, int bitsPerPixel, bool topDown)
 {
     const std::uint32_t colours = bitsPerPixel <= 8 ? 1u << bitsPerPixel : 0;
@@ -263,41 +273,7 @@ Bytes icoOf(const std::vector<IconImage>& images)
 
 Bytes pcxOf(const PictureFrame& frame, bool trueColour)
 {
-    const int planes = trueColour ? 3 : 1;
-    const std::size_t bytesPerLine = static_cast<std::size_t>((frame.width + 1) / 2 * 2); // even, as the format asks
-    Bytes out(128, 0);
-    out[0] = 0x0A;
-    out[1] = 5;
-    out[2] = 1;
-    out[3] = 8;
-    out[8] = static_cast<std::uint8_t>(frame.width - 1);
-    out[9] = static_cast<std::uint8_t>((frame.width - 1) >> 8);
-    out[10] = static_cast<std::uint8_t>(frame.height - 1);
-    out[11] = static_cast<std::uint8_t>((frame.height - 1) >> 8);
-    out[65] = static_cast<std::uint8_t>(planes);
-    out[66] = static_cast<std::uint8_t>(bytesPerLine);
-    out[67] = static_cast<std::uint8_t>(bytesPerLine >> 8);
-    out[68] = 1;
-    for (int y = 0; y < frame.height; ++y) {
-        Bytes line(bytesPerLine * planes, 0);
-        for (int x = 0; x < frame.width; ++x) {
-            const Colour c = pixelOf(frame, x, y);
-            if (trueColour)
-                for (int plane = 0; plane < 3; ++plane)
-                    line[plane * bytesPerLine + x] = c[static_cast<std::size_t>(plane)];
-            else
-                line[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(paletteIndex(c));
-        }
-        appendRuns(out, line.data(), line.size());
-    }
-    if (!trueColour) {
-        out.push_back(0x0C);
-        for (int i = 0; i < 256; ++i) {
-            const Colour c = i < 4 ? kPatternColours[static_cast<std::size_t>(i)] : Colour{0, 0, 0, 255};
-            out.insert(out.end(), {c[0], c[1], c[2]});
-        }
-    }
-    return out;
+    return pcxRowsOf(frame.width, frame.height, colourOf(frame), trueColour);
 }
 
 Bytes gifOf(const std::vector<GifFrame>& frames)
@@ -368,41 +344,7 @@ Bytes pngClaiming(std::uint32_t width, std::uint32_t height)
 
 Bytes jpegOf(const PictureFrame& frame, JpegStorage storage, bool progressive)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(frame.width);
-    info.image_height = static_cast<JDIMENSION>(frame.height);
-    info.input_components = storage == JpegStorage::grey ? 1 : storage == JpegStorage::cmyk ? 4 : 3;
-    info.in_color_space = storage == JpegStorage::grey ? JCS_GRAYSCALE : storage == JpegStorage::cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(frame.width) * 4);
-    for (int y = 0; y < frame.height; ++y) {
-        for (int x = 0; x < frame.width; ++x) {
-            const Colour c = pixelOf(frame, x, y);
-            if (storage == JpegStorage::grey)
-                row[static_cast<std::size_t>(x)] = c[0];
-            else if (storage == JpegStorage::cmyk) // inverted inks with no black: the stored bytes are r, g, b, 255
-                std::copy_n(Colour{c[0], c[1], c[2], 255}.begin(), 4, &row[static_cast<std::size_t>(x) * 4]);
-            else
-                std::copy_n(c.begin(), 3, &row[static_cast<std::size_t>(x) * 3]);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes bytes(buffer, buffer + size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return bytes;
+    return jpegRowsOf(frame.width, frame.height, colourOf(frame), storage, progressive);
 }
 
 Colour quadrantColour(int x, int y, int width, int height)
@@ -437,9 +379,8 @@ Bytes jpegRowsOf(int width, int height, const ColourAt& colourAt, JpegStorage st
     jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
-    const bool cmyk = storage == JpegStorage::cmyk;
-    info.input_components = cmyk ? 4 : 3;
-    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    info.input_components = storage == JpegStorage::grey ? 1 : storage == JpegStorage::cmyk ? 4 : 3;
+    info.in_color_space = storage == JpegStorage::grey ? JCS_GRAYSCALE : storage == JpegStorage::cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
     if (progressive)
@@ -449,7 +390,9 @@ Bytes jpegRowsOf(int width, int height, const ColourAt& colourAt, JpegStorage st
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Colour c = colourAt(x, y);
-            if (cmyk) // inverted inks with no black: the stored bytes are r, g, b, 255
+            if (storage == JpegStorage::grey)
+                row[static_cast<std::size_t>(x)] = c[0];
+            else if (storage == JpegStorage::cmyk) // inverted inks with no black: the stored bytes are r, g, b, 255
                 std::copy_n(Colour{c[0], c[1], c[2], 255}.begin(), 4, &row[static_cast<std::size_t>(x) * 4]);
             else
                 std::copy_n(c.begin(), 3, &row[static_cast<std::size_t>(x) * 3]);
