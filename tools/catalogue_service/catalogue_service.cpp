@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -87,6 +88,59 @@ std::uint32_t seedOf(const std::string& text)
     for (unsigned char c : text)
         hash = (hash ^ c) * 16777619u;
     return hash;
+}
+
+// The content type of a file served from the parse folder, by its name's extension.
+std::string contentTypeOf(const std::string& name)
+{
+    static const std::map<std::string, std::string> types{
+        {".html", "text/html; charset=utf-8"},
+        {".htm", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".mjs", "text/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".json", "application/json"},
+        {".txt", "text/plain; charset=utf-8"},
+        {".vtt", "text/vtt; charset=utf-8"},
+        {".mp4", "video/mp4"},
+        {".m4v", "video/mp4"},
+        {".m4a", "audio/mp4"},
+        {".m4s", "video/iso.segment"},
+        {".webm", "video/webm"},
+        {".m3u8", "application/vnd.apple.mpegurl"},
+        {".ts", "video/mp2t"},
+        {".aac", "audio/aac"},
+        {".mp3", "audio/mpeg"},
+        {".ogg", "audio/ogg"},
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},
+        {".svg", "image/svg+xml"},
+    };
+    std::string extension = std::filesystem::path(name).extension().string();
+    for (auto& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    const auto it = types.find(extension);
+    return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+// A name below the parse folder: relative, and with no empty, "." or ".." part that could lead out.
+bool safeRelativeName(const std::string& name)
+{
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (true) {
+        const auto slash = name.find('/', start);
+        const std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (slash == std::string::npos)
+            return true;
+        start = slash + 1;
+    }
 }
 
 bool someoneListens(int port)
@@ -189,6 +243,10 @@ void CatalogueService::handle(const httplib::Request& request, httplib::Response
         deliverWithFault(*rule, std::move(normal), response);
         return;
     }
+    if (normal.status == 204) {
+        response.status = 204;
+        return;
+    }
     // A 200 is left to the server library, which makes it a 206 for a range request.
     if (normal.status != 200)
         response.status = normal.status;
@@ -222,6 +280,8 @@ Answer CatalogueService::answer(const httplib::Request& request)
         if (a.status == 200)
             return a;
     }
+    if (!options_.parseDir.empty() && (path == "/webcloud" || path.rfind("/webcloud/", 0) == 0))
+        return parseDirFile(path);
     if (path == "/webcloud/" || path == "/webcloud")
         return {200, "text/html; charset=utf-8", parsePage(catalogue_, parseAddress(request))};
     if (std::regex_match(path, m, video)) {
@@ -257,6 +317,21 @@ Answer CatalogueService::poster(const std::string& name)
     std::lock_guard<std::mutex> lock(posterMutex_);
     posterCache_.emplace(name, poster);
     return {200, type, poster};
+}
+
+Answer CatalogueService::parseDirFile(const std::string& path) const
+{
+    // Read on every request, so a test can change the folder's files while the service runs.
+    const std::string name = path == "/webcloud" || path == "/webcloud/" ? "index.html" : path.substr(10);
+    if (name == "report")
+        return {204, "", ""};
+    if (safeRelativeName(name)) {
+        const std::filesystem::path file = std::filesystem::path(options_.parseDir) / name;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(file, error))
+            return {200, contentTypeOf(name), readFile(file.string())};
+    }
+    return {404, "text/html; charset=utf-8", errorPage(404, "没有这个文件：" + path)};
 }
 
 const FaultRule* CatalogueService::faultFor(const httplib::Request& request) const

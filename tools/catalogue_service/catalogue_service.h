@@ -36,6 +36,8 @@ private:
     void handle(const httplib::Request& request, httplib::Response& response);
     Answer answer(const httplib::Request& request);
     Answer poster(const std::string& name);
+    // The parse page and its files from --parse-dir; path is the request's, under /webcloud.
+    Answer parseDirFile(const std::string& path) const;
     const FaultRule* faultFor(const httplib::Request& request) const;
     void deliverWithFault(const FaultRule& rule, Answer answer, httplib::Response& response);
     // Waits up to `ms` milliseconds; false when the service is stopping.

@@ -1,5 +1,6 @@
 #include "service_options.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -17,6 +18,14 @@ int number(const std::string& option, const std::string& text, int lo, int hi)
         throw std::invalid_argument(option + " wants a number from " + std::to_string(lo) + " to " +
                                     std::to_string(hi) + ", not \"" + text + "\"");
     return value;
+}
+
+std::string folder(const std::string& option, const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error))
+        throw std::invalid_argument(option + " wants a folder, not \"" + path + "\"");
+    return path;
 }
 
 FaultRule fault(const std::string& text)
@@ -81,6 +90,8 @@ ServiceOptions parseServiceOptions(const std::vector<std::string>& args)
             options.logFile = value();
         else if (arg == "--fault")
             options.faults.push_back(fault(value()));
+        else if (arg == "--parse-dir")
+            options.parseDir = folder(arg, value());
         else
             throw std::invalid_argument("unknown argument \"" + arg + "\" (see --help)");
     }
@@ -112,6 +123,11 @@ Options:
                           status503  answer 503 with an error page
                           huge       answer 200 with an 80 MiB body (the page, then filler)
                           empty      answer 200 with an empty body
+  --parse-dir DIR       serve the parse page from DIR instead of the built-in one: /webcloud/?v=ADDRESS
+                        answers DIR/index.html (the page finds the address in its query),
+                        /webcloud/NAME the file DIR/NAME (range requests answered), and
+                        /webcloud/report answers 204 with nothing, so that a page can report
+                        what happens through the request log
   --help                show this text
 
 Stops cleanly on SIGTERM or SIGINT.

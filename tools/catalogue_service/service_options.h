@@ -17,6 +17,7 @@ struct ServiceOptions {
     std::string dataDir;  // empty: the bundled demo catalogue
     int delayMs = 0;
     std::string logFile;  // empty: no request log
+    std::string parseDir; // empty: the built-in parse page
     std::vector<FaultRule> faults;
     bool help = false;
 };
