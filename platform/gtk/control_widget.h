@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gtk/picture_painter.h"
+#include "platform/gtk/playback_watch.h"
 #include "platform/ui/control.h"
 
 namespace ui::gtkview {
@@ -27,6 +28,7 @@ struct ControlWidget {
     GtkListStore* store = nullptr; // list box and list view rows
     GtkCssProvider* css = nullptr;
     std::unique_ptr<PicturePainter> picture;
+    std::unique_ptr<PlaybackWatch> playback; // web browsers, once their view is made
     int syncing = 0;               // above zero while the renderer writes the model's state in
     double scrollRest = 0;         // smooth scrolling not yet counted as a notch
     bool builtMultiline = false;   // edit boxes: which widget the box was built with

@@ -349,6 +349,21 @@ void buildButton(ControlWidget& cw)
 
 void webBrowserMapped(GtkWidget*, gpointer data) { makeWebView(*static_cast<ControlWidget*>(data)); }
 
+// A page asks for fullscreen, or leaves it: the window makes room, then the engine makes the window
+// fullscreen (or takes it out again).
+gboolean webFullscreenEntered(GtkWidget*, gpointer data)
+{
+    auto* cw = static_cast<ControlWidget*>(data);
+    cw->renderer.enterWebFullscreen(*cw);
+    return FALSE;
+}
+
+gboolean webFullscreenLeft(GtkWidget*, gpointer data)
+{
+    static_cast<ControlWidget*>(data)->renderer.leaveWebFullscreen();
+    return FALSE;
+}
+
 // The web view itself is made when the browser first comes on screen or is first sent somewhere:
 // making one loads the web engine's graphics stack, which would hold up the window's first showing.
 void buildWebBrowser(ControlWidget& cw)
@@ -385,6 +400,11 @@ void makeWebView(ControlWidget& cw)
     if (cw.inner == nullptr)
         return; // no engine: the browser stays an empty frame
     connectInput(cw, cw.inner, true);
+    g_signal_connect(cw.inner, "enter-fullscreen", G_CALLBACK(webFullscreenEntered), &cw);
+    g_signal_connect(cw.inner, "leave-fullscreen", G_CALLBACK(webFullscreenLeft), &cw);
+    const std::string reason = gbkToUtf8ForScreen(cw.renderer.window().properties().caption) +
+                               reinterpret_cast<const char*>(u8" 正在播放视频");
+    cw.playback = std::make_unique<PlaybackWatch>(cw.inner, cw.renderer.gtkWindow(), reason);
     gtk_container_add(GTK_CONTAINER(cw.outer), cw.inner);
     gtk_widget_show(cw.inner);
     applyAccessibility(cw);

@@ -85,6 +85,8 @@ struct GtkToolkit::Impl {
     {
         // Not unique: every run is a program of its own, as before.
         application = gtk_application_new(applicationId, G_APPLICATION_NON_UNIQUE);
+        // Others find the program's application (and its session bus) through it: the idle inhibitor.
+        g_application_set_default(G_APPLICATION(application));
         g_object_set(application, "register-session", TRUE, nullptr);
         g_signal_connect(application, "query-end", G_CALLBACK(queryEnd), this);
         GError* error = nullptr;
@@ -115,8 +117,11 @@ struct GtkToolkit::Impl {
             g_dbus_connection_signal_unsubscribe(bus, subscription);
         subscriptions.clear();
         flushSession();
-        if (application != nullptr)
+        if (application != nullptr) {
+            if (g_application_get_default() == G_APPLICATION(application))
+                g_application_set_default(nullptr);
             g_object_unref(application);
+        }
         application = nullptr;
         bus = nullptr;
     }

@@ -9,9 +9,50 @@ namespace {
 
 // The engine's entry points that the program calls; only their types come from its headers.
 struct WebEngine {
-    decltype(&webkit_web_view_new) newView = nullptr;
+    decltype(&webkit_web_view_get_type) viewType = nullptr;
     decltype(&webkit_web_view_load_uri) loadUri = nullptr;
+    decltype(&webkit_web_context_new_ephemeral) newEphemeralContext = nullptr;
+    decltype(&webkit_settings_new) newSettings = nullptr;
+    decltype(&webkit_website_policies_new_with_policies) newPolicies = nullptr;
+    decltype(&webkit_user_content_manager_new) newUserContent = nullptr;
+    decltype(&webkit_web_view_get_user_content_manager) userContentOf = nullptr;
+    decltype(&webkit_user_script_new) newUserScript = nullptr;
+    decltype(&webkit_user_script_unref) unrefUserScript = nullptr;
+    decltype(&webkit_user_content_manager_add_script) addScript = nullptr;
+    decltype(&webkit_user_content_manager_register_script_message_handler) registerChannel = nullptr;
+    decltype(&webkit_javascript_result_get_js_value) messageValue = nullptr;
+    decltype(&jsc_value_to_string) valueText = nullptr;
+    decltype(&webkit_web_view_evaluate_javascript) evaluate = nullptr;
+    // One data store for every view, held in memory only and gone with the program.
+    WebKitWebContext* context = nullptr;
+
+    bool loaded() const { return context != nullptr; }
 };
+
+template <typename Function>
+bool find(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+bool findAll(void* library, WebEngine& e)
+{
+    return find(library, "webkit_web_view_get_type", e.viewType) &&
+           find(library, "webkit_web_view_load_uri", e.loadUri) &&
+           find(library, "webkit_web_context_new_ephemeral", e.newEphemeralContext) &&
+           find(library, "webkit_settings_new", e.newSettings) &&
+           find(library, "webkit_website_policies_new_with_policies", e.newPolicies) &&
+           find(library, "webkit_user_content_manager_new", e.newUserContent) &&
+           find(library, "webkit_web_view_get_user_content_manager", e.userContentOf) &&
+           find(library, "webkit_user_script_new", e.newUserScript) &&
+           find(library, "webkit_user_script_unref", e.unrefUserScript) &&
+           find(library, "webkit_user_content_manager_add_script", e.addScript) &&
+           find(library, "webkit_user_content_manager_register_script_message_handler", e.registerChannel) &&
+           find(library, "webkit_javascript_result_get_js_value", e.messageValue) &&
+           find(library, "jsc_value_to_string", e.valueText) &&
+           find(library, "webkit_web_view_evaluate_javascript", e.evaluate);
+}
 
 WebEngine load()
 {
@@ -22,12 +63,11 @@ WebEngine load()
         return engine;
     }
     // Kept loaded for the program's life: the views and the types they registered live in it.
-    engine.newView = reinterpret_cast<decltype(engine.newView)>(dlsym(library, "webkit_web_view_new"));
-    engine.loadUri = reinterpret_cast<decltype(engine.loadUri)>(dlsym(library, "webkit_web_view_load_uri"));
-    if (engine.newView == nullptr || engine.loadUri == nullptr) {
-        g_warning("the web engine " ZORVANE_WEB_ENGINE_LIBRARY " lacks the web view's functions");
-        engine = {};
+    if (!findAll(library, engine)) {
+        g_warning("the web engine " ZORVANE_WEB_ENGINE_LIBRARY " lacks functions the web view needs");
+        return WebEngine{};
     }
+    engine.context = engine.newEphemeralContext();
     return engine;
 }
 
@@ -38,17 +78,79 @@ const WebEngine& engine()
     return loaded;
 }
 
+WebKitSettings* playerSettings(const WebEngine& e)
+{
+    WebKitSettings* settings = e.newSettings();
+    g_object_set(settings, "enable-fullscreen", TRUE, "media-playback-requires-user-gesture", FALSE,
+                 "enable-mediasource", TRUE, "enable-developer-extras", FALSE, nullptr);
+    return settings;
+}
+
+WebKitWebView* viewOf(GtkWidget* view) { return reinterpret_cast<WebKitWebView*>(view); }
+
 } // namespace
 
 GtkWidget* newWebView()
 {
-    return engine().newView != nullptr ? engine().newView() : nullptr;
+    const WebEngine& e = engine();
+    if (!e.loaded())
+        return nullptr;
+    WebKitSettings* settings = playerSettings(e);
+    WebKitWebsitePolicies* policies = e.newPolicies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    WebKitUserContentManager* content = e.newUserContent();
+    auto* view = static_cast<GtkWidget*>(g_object_new(e.viewType(), "web-context", e.context, "settings", settings,
+                                                      "website-policies", policies, "user-content-manager",
+                                                      content, nullptr));
+    // The view holds its own references to these.
+    g_object_unref(content);
+    g_object_unref(policies);
+    g_object_unref(settings);
+    return view;
 }
 
 void loadWebAddress(GtkWidget* view, const char* uri)
 {
-    if (view != nullptr && engine().loadUri != nullptr)
-        engine().loadUri(reinterpret_cast<WebKitWebView*>(view), uri);
+    if (view != nullptr && engine().loaded())
+        engine().loadUri(viewOf(view), uri);
+}
+
+void addScriptToEveryFrame(GtkWidget* view, const char* source)
+{
+    const WebEngine& e = engine();
+    if (view == nullptr || !e.loaded())
+        return;
+    WebKitUserScript* script = e.newUserScript(source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    e.addScript(e.userContentOf(viewOf(view)), script);
+    e.unrefUserScript(script);
+}
+
+GObject* openMessageChannel(GtkWidget* view, const char* channel)
+{
+    const WebEngine& e = engine();
+    if (view == nullptr || !e.loaded())
+        return nullptr;
+    WebKitUserContentManager* content = e.userContentOf(viewOf(view));
+    e.registerChannel(content, channel);
+    return G_OBJECT(content);
+}
+
+std::string messageText(gpointer message)
+{
+    const WebEngine& e = engine();
+    if (message == nullptr || !e.loaded())
+        return {};
+    JSCValue* value = e.messageValue(static_cast<WebKitJavascriptResult*>(message));
+    char* text = value != nullptr ? e.valueText(value) : nullptr;
+    std::string result = text != nullptr ? text : "";
+    g_free(text);
+    return result;
+}
+
+void runScript(GtkWidget* view, const char* source)
+{
+    if (view != nullptr && engine().loaded())
+        engine().evaluate(viewOf(view), source, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 } // namespace ui::gtkview

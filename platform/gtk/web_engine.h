@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 namespace ui::gtkview {
 
 // The web engine is loaded when the first web view is made, not linked into the program: its
@@ -9,9 +11,24 @@ namespace ui::gtkview {
 // and the loader would map and relocate them all at every start, before the window could show.
 
 // A new web view, the engine loaded first if it is not yet; nullptr when the engine cannot be
-// loaded (said once on the log).
+// loaded (said once on the log). The view is made for watching videos:
+//  - it keeps nothing on disk: no cache, cookies, local storage, HSTS or media-key files;
+//  - a page may start its video, with sound, without a click: opening a title asks to watch it;
+//  - a page may ask for fullscreen (the view's enter-fullscreen and leave-fullscreen signals);
+//  - scripts added with addScriptToEveryFrame run in every frame, iframes included.
 GtkWidget* newWebView();
 // Sends a view made by newWebView() to a UTF-8 address.
 void loadWebAddress(GtkWidget* view, const char* uri);
+
+// Runs `source` at the start of every document of every frame of the view.
+void addScriptToEveryFrame(GtkWidget* view, const char* source);
+// Lets the view's pages post messages on `channel` (window.webkit.messageHandlers.CHANNEL). Returns
+// the object whose "script-message-received::CHANNEL" signal carries them, or nullptr; connect to
+// it before the page can post. Each message's text comes from messageText.
+GObject* openMessageChannel(GtkWidget* view, const char* channel);
+// The text of a message the signal above carried (its argument after the sender).
+std::string messageText(gpointer message);
+// Runs a script in the view's main frame, without waiting for its result.
+void runScript(GtkWidget* view, const char* source);
 
 } // namespace ui::gtkview

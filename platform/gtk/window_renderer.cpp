@@ -144,6 +144,48 @@ void WindowRenderer::restack(const Control* container)
         gdk_window_raise(window->second); // bottom-most first, so the topmost ends on top
 }
 
+void WindowRenderer::enterWebFullscreen(ControlWidget& browser)
+{
+    if (fullscreenBrowser_ != nullptr || closing_ || browser.inner == nullptr)
+        return;
+    fullscreenBrowser_ = &browser;
+    boundsAfterFullscreen_ = false;
+    GtkWidget* view = browser.inner;
+    g_object_ref(view);
+    g_object_ref(content_); // held until the view goes back
+    gtk_container_remove(GTK_CONTAINER(browser.outer), view);
+    gtk_container_remove(GTK_CONTAINER(gtkWindow_), content_);
+    gtk_container_add(GTK_CONTAINER(gtkWindow_), view);
+    g_object_unref(view);
+    // Esc reaches the page through the focused view.
+    gtk_widget_grab_focus(view);
+}
+
+void WindowRenderer::leaveWebFullscreen()
+{
+    if (fullscreenBrowser_ == nullptr || closing_)
+        return;
+    putWebViewBack();
+    GdkWindow* window = gtk_widget_get_window(gtkWindow_);
+    if (window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0)
+        boundsAfterFullscreen_ = true; // the size goes back once the window manager has left fullscreen
+    else
+        applyBounds();
+}
+
+void WindowRenderer::putWebViewBack()
+{
+    ControlWidget& browser = *fullscreenBrowser_;
+    fullscreenBrowser_ = nullptr;
+    GtkWidget* view = browser.inner;
+    g_object_ref(view);
+    gtk_container_remove(GTK_CONTAINER(gtkWindow_), view);
+    gtk_container_add(GTK_CONTAINER(gtkWindow_), content_);
+    g_object_unref(content_);
+    gtk_container_add(GTK_CONTAINER(browser.outer), view);
+    g_object_unref(view);
+}
+
 void WindowRenderer::controlMapped(GtkWidget*, gpointer controlWidget)
 {
     auto* widget = static_cast<ControlWidget*>(controlWidget);
@@ -198,6 +240,12 @@ void WindowRenderer::gtkDestroyed(GtkWidget*, gpointer self)
 {
     auto* renderer = static_cast<WindowRenderer*>(self);
     renderer->gtkWindowGone_ = true;
+    if (renderer->fullscreenBrowser_ != nullptr) {
+        // The web view goes with the window; the client area, out of it, goes here.
+        renderer->fullscreenBrowser_ = nullptr;
+        gtk_widget_destroy(renderer->content_);
+        g_object_unref(renderer->content_);
+    }
     // From here on the model may be destroyed before this renderer: nothing refers back to it.
     if (renderer->model_.observer() == renderer)
         renderer->model_.setObserver(nullptr);
@@ -347,7 +395,10 @@ gboolean WindowRenderer::deleteRequested(GtkWidget*, GdkEvent*, gpointer self)
 gboolean WindowRenderer::keyPressed(GtkWidget*, GdkEventKey* event, gpointer self)
 {
     auto* renderer = static_cast<WindowRenderer*>(self);
-    if (renderer->closing_ || event->keyval != GDK_KEY_Escape || !renderer->model_.properties().escCloses)
+    // In fullscreen the page has the keys: its Esc leaves fullscreen.
+    if (renderer->closing_ || renderer->fullscreenBrowser_ != nullptr)
+        return FALSE;
+    if (event->keyval != GDK_KEY_Escape || !renderer->model_.properties().escCloses)
         return FALSE;
     reportToModel([&] { renderer->model_.userPressEscape(); });
     return TRUE;
@@ -356,7 +407,9 @@ gboolean WindowRenderer::keyPressed(GtkWidget*, GdkEventKey* event, gpointer sel
 gboolean WindowRenderer::configured(GtkWidget*, GdkEventConfigure*, gpointer self)
 {
     auto* renderer = static_cast<WindowRenderer*>(self);
-    if (!renderer->closing_)
+    // Fullscreen sizes are the page's business, not the model's.
+    const bool fullscreen = renderer->fullscreenBrowser_ != nullptr || renderer->boundsAfterFullscreen_;
+    if (!renderer->closing_ && !fullscreen)
         renderer->reportConfigure();
     return FALSE;
 }
@@ -411,6 +464,12 @@ gboolean WindowRenderer::stateChanged(GtkWidget*, GdkEventWindowState* event, gp
                              (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) == 0;
     if (!renderer->closing_ && unmaximized && renderer->boundsAfterUnmaximize_) {
         renderer->boundsAfterUnmaximize_ = false;
+        renderer->applyBounds();
+    }
+    const bool leftFullscreen = (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0 &&
+                                (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0;
+    if (!renderer->closing_ && leftFullscreen && renderer->boundsAfterFullscreen_) {
+        renderer->boundsAfterFullscreen_ = false;
         renderer->applyBounds();
     }
     return FALSE;

@@ -40,6 +40,15 @@ public:
     // Orders the windows of a container's controls as the model stacks them (topmost last).
     void restack(const Control* container);
 
+    // A page in a web browser control asked for fullscreen: its web view alone fills the window,
+    // which the web engine then makes fullscreen. Meanwhile the window's size is not reported to the
+    // model, and Esc goes to the page (which leaves fullscreen) instead of asking to close.
+    void enterWebFullscreen(ControlWidget& browser);
+    // The page left fullscreen: the web view goes back to its place and the window to the model's
+    // size, place and state as they were.
+    void leaveWebFullscreen();
+    bool inWebFullscreen() const { return fullscreenBrowser_ != nullptr; }
+
 private:
     struct BoundsRequest {
         int left = 0;
@@ -59,6 +68,7 @@ private:
     void applyIcon();
     void reportConfigure();
     void reportState(GdkWindowState state);
+    void putWebViewBack();
 
     static gboolean drawBackground(GtkWidget* widget, cairo_t* cr, gpointer self);
     static gboolean surfaceButton(GtkWidget* widget, GdkEventButton* event, gpointer self);
@@ -82,6 +92,12 @@ private:
     // The program took the window out of the maximized state: once the window manager has done so,
     // the model's size is asked for again, as the manager restores the size from before the maximize.
     bool boundsAfterUnmaximize_ = false;
+    // The browser whose web view fills the window in fullscreen, or nullptr; the client area's
+    // container is then out of the window, held by this renderer.
+    ControlWidget* fullscreenBrowser_ = nullptr;
+    // Fullscreen was left: once the window manager has taken the window out of it, the model's
+    // size and place are asked for again.
+    bool boundsAfterFullscreen_ = false;
     bool closing_ = false;
     bool gtkWindowGone_ = false;
 };
