@@ -83,7 +83,7 @@ get page '/webcloud/?v=http://127.0.0.1:8470/v/dy0001/1.html'
 [[ $status == 200 && $type == text/html* ]] || fail "/webcloud/?v=… answered $status $type"
 cmp -s "$tmp/page.body" "$dir/index.html" || fail "/webcloud/?v=… is not the folder's index.html"
 get page_bare /webcloud
-[[ $status == 200 ]] && cmp -s "$tmp/page_bare.body" "$dir/index.html" || fail "/webcloud is not the folder's index.html"
+{ [[ $status == 200 ]] && cmp -s "$tmp/page_bare.body" "$dir/index.html"; } || fail "/webcloud is not the folder's index.html"
 pass "/webcloud/?v=ADDRESS and /webcloud answer the folder's index.html"
 
 # Each file is read when asked for, so a test may change it while the service runs.
@@ -145,7 +145,7 @@ stop_service
 # ---- without the option, the built-in parse page -------------------------------------------------
 start_service
 get builtin '/webcloud/?v=http://127.0.0.1:8470/v/dy0001/1.html'
-[[ $status == 200 ]] && grep -q 'sample.webm' "$tmp/builtin.body" || fail "without --parse-dir the built-in page does not play the sample"
+{ [[ $status == 200 ]] && grep -q 'sample.webm' "$tmp/builtin.body"; } || fail "without --parse-dir the built-in page does not play the sample"
 get builtin_report /webcloud/report
 [[ $status != 204 ]] || fail "without --parse-dir /webcloud/report answers 204"
 pass "without --parse-dir the built-in parse page is served"
