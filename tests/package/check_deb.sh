@@ -49,6 +49,13 @@ echo "Depends: $depends"
 for package in libgtk-3-0 libwebkit2gtk-4.1-0 libcurl4; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] || fail "Depends lacks $package"
 done
+# The web engine's video decoders are GStreamer plugins that no binary links: named by hand, H.264
+# and AAC (libav) needed, HLS demuxing (bad) recommended.
+for package in gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav; do
+  [[ ", $depends," == *", $package,"* ]] || fail "Depends lacks $package"
+done
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[[ ", $recommends," == *", gstreamer1.0-plugins-bad,"* ]] || fail "Recommends lacks gstreamer1.0-plugins-bad: $recommends"
 
 # ---- a clean Debian 12 -------------------------------------------------------------------------
 if [[ ! -f $base ]]; then
