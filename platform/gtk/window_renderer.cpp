@@ -1,6 +1,9 @@
 #include "platform/gtk/window_renderer.h"
 
+#include <gdk/gdkwayland.h>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/gtk/key_codes.h"
@@ -24,6 +27,21 @@ WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed
 {
     gtkWindow_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_ref(gtkWindow_);
+    wayland_ = GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(gtkWindow_));
+    if (wayland_) {
+        // Set before the window is realized, so that it decorates itself whenever it is framed.
+        titlebar_ = gtk_header_bar_new();
+        gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(titlebar_), TRUE);
+        gtk_window_set_titlebar(GTK_WINDOW(gtkWindow_), titlebar_);
+        gtk_widget_show(titlebar_);
+        // A thin outline instead of a wide soft shadow: the frame the user sees is the window's size.
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "decoration { box-shadow: 0 0 0 1px rgba(0, 0, 0, 0.4); margin: 4px; }",
+                                        -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(gtkWindow_), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+    }
     content_ = newPlacementBox(true);
     gtk_widget_add_events(content_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     gtk_container_add(GTK_CONTAINER(gtkWindow_), content_);
@@ -64,6 +82,8 @@ WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed
 WindowRenderer::~WindowRenderer()
 {
     closing_ = true;
+    if (unmaximizeAfterPaint_ != 0)
+        g_signal_handler_disconnect(gtk_widget_get_frame_clock(gtkWindow_), unmaximizeAfterPaint_);
     if (!gtkWindowGone_) {
         // The model window outlives this renderer: it stops reporting to it.
         if (model_.observer() == this)
@@ -213,7 +233,11 @@ void WindowRenderer::windowChanged(WindowProperty property)
     const WindowProperties& p = model_.properties();
     GtkWindow* window = GTK_WINDOW(gtkWindow_);
     switch (property) {
-    case WindowProperty::Caption: gtk_window_set_title(window, gbkToUtf8ForScreen(p.caption).c_str()); break;
+    case WindowProperty::Caption:
+        gtk_window_set_title(window, gbkToUtf8ForScreen(p.caption).c_str());
+        if (titlebar_ != nullptr)
+            gtk_header_bar_set_title(GTK_HEADER_BAR(titlebar_), gbkToUtf8ForScreen(p.caption).c_str());
+        break;
     case WindowProperty::Border: applyBorder(); break;
     case WindowProperty::ControlButtons: applyFunctions(); break;
     case WindowProperty::State: applyState(); break;
@@ -270,8 +294,22 @@ void WindowRenderer::applyBounds()
                       std::max(1, p.height - insets_.top - insets_.bottom));
 }
 
+// On Wayland a program cannot place its window, and the surface is where the borderless window is
+// dragged: a left press there starts a move that the compositor carries out, following the pointer
+// from the press until the button is let go. The press reaches the model first, as anywhere.
+void WindowRenderer::startCompositorMove(const GdkEventButton* press)
+{
+    const WindowProperties& p = model_.properties();
+    if (!wayland_ || closing_ || fullscreenBrowser_ != nullptr || p.border != WindowBorder::None ||
+        p.state != WindowState::Normal)
+        return;
+    gtk_window_begin_move_drag(GTK_WINDOW(gtkWindow_), static_cast<gint>(press->button),
+                               static_cast<gint>(press->x_root), static_cast<gint>(press->y_root), press->time);
+}
+
 void WindowRenderer::applyBorder()
 {
+
     const bool framed = model_.properties().border == WindowBorder::Sizable;
     if (!framed)
         insets_ = Insets{};
@@ -286,6 +324,8 @@ void WindowRenderer::applyFunctions()
 {
     const WindowProperties& p = model_.properties();
     gtk_window_set_deletable(GTK_WINDOW(gtkWindow_), p.controlButtons);
+    if (titlebar_ != nullptr)
+        applyTitlebarButtons();
     GdkWindow* window = gtk_widget_get_window(gtkWindow_);
     if (window == nullptr)
         return;
@@ -308,6 +348,21 @@ void WindowRenderer::applyFunctions()
         gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(decorations));
 }
 
+// The title bar drawn on Wayland offers the buttons the frame would have.
+void WindowRenderer::applyTitlebarButtons()
+{
+    const WindowProperties& p = model_.properties();
+    std::string layout = ":";
+    auto add = [&layout](const char* button) { layout += (layout.size() > 1 ? "," : "") + std::string(button); };
+    if (p.minimizeBox)
+        add("minimize");
+    if (p.maximizeBox)
+        add("maximize");
+    if (p.controlButtons)
+        add("close");
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(titlebar_), layout.c_str());
+}
+
 void WindowRenderer::applyState()
 {
     GtkWindow* window = GTK_WINDOW(gtkWindow_);
@@ -316,8 +371,12 @@ void WindowRenderer::applyState()
         GdkWindow* gdkWindow = gtk_widget_get_window(gtkWindow_);
         if (gdkWindow != nullptr && (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_MAXIMIZED) != 0)
             boundsAfterUnmaximize_ = true;
-        gtk_window_deiconify(window);
-        gtk_window_unmaximize(window);
+        if (gdkWindow == nullptr || (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_ICONIFIED) != 0)
+            gtk_window_deiconify(window);
+        if (wayland_ && boundsAfterUnmaximize_)
+            unmaximizeAfterNextFrame();
+        else
+            gtk_window_unmaximize(window);
         break;
     }
     case WindowState::Minimized: gtk_window_iconify(window); break;
@@ -326,6 +385,29 @@ void WindowRenderer::applyState()
         gtk_window_maximize(window);
         break;
     }
+}
+
+// A Wayland compositor takes a new state once the window has drawn a frame for it, and sets aside a
+// request to leave the maximized state that comes before: the request waits for that frame.
+void WindowRenderer::unmaximizeAfterNextFrame()
+{
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(gtkWindow_);
+    if (clock == nullptr) {
+        gtk_window_unmaximize(GTK_WINDOW(gtkWindow_));
+        return;
+    }
+    if (unmaximizeAfterPaint_ == 0)
+        unmaximizeAfterPaint_ = g_signal_connect(clock, "after-paint", G_CALLBACK(framePainted), this);
+    gtk_widget_queue_draw(gtkWindow_);
+}
+
+void WindowRenderer::framePainted(GdkFrameClock* clock, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    g_signal_handler_disconnect(clock, renderer->unmaximizeAfterPaint_);
+    renderer->unmaximizeAfterPaint_ = 0;
+    if (!renderer->closing_ && renderer->model_.properties().state == WindowState::Normal)
+        gtk_window_unmaximize(GTK_WINDOW(renderer->gtkWindow_));
 }
 
 void WindowRenderer::applyIcon()
@@ -362,8 +444,10 @@ gboolean WindowRenderer::surfaceButton(GtkWidget* widget, GdkEventButton* event,
     const int x = static_cast<int>(event->x);
     const int y = static_cast<int>(event->y);
     const int keys = keyStateOf(event->state);
-    if (event->type == GDK_BUTTON_PRESS)
+    if (event->type == GDK_BUTTON_PRESS) {
         reportToModel([&] { renderer->model_.userPressLeft(x, y, keys); });
+        renderer->startCompositorMove(event);
+    }
     else if (event->type == GDK_2BUTTON_PRESS)
         reportToModel([&] { renderer->model_.userDoubleClick(x, y, keys); });
     else if (event->type == GDK_BUTTON_RELEASE)
@@ -420,6 +504,10 @@ void WindowRenderer::reportConfigure()
     GdkWindow* window = gtk_widget_get_window(gtkWindow_);
     if (window == nullptr)
         return;
+    if (wayland_) {
+        reportWaylandConfigure();
+        return;
+    }
     GdkRectangle frame;
     gdk_window_get_frame_extents(window, &frame);
     int clientX = 0;
@@ -452,6 +540,38 @@ void WindowRenderer::reportConfigure()
     reportToModel([&] { model_.userMovedTo(frame.x, frame.y); });
     if (!closing_)
         reportToModel([&] { model_.userResizedTo(frame.width, frame.height); });
+}
+
+// On Wayland the window's place is the compositor's secret and the frame is the window's own title
+// bar: the outer size is the window's size (its title bar included, its shadow not), and the model
+// keeps the place it last asked for.
+void WindowRenderer::reportWaylandConfigure()
+{
+    const bool framed = titlebar_ != nullptr && gtk_widget_get_visible(titlebar_) &&
+                        gtk_window_get_decorated(GTK_WINDOW(gtkWindow_));
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(gtkWindow_), &width, &height);
+    const int titlebarHeight = framed ? gtk_widget_get_allocated_height(titlebar_) : 0;
+    const Insets insets{0, titlebarHeight, 0, 0};
+    const bool recentRequest = g_get_monotonic_time() - request_.since < requestPatienceMicroseconds;
+    if (insets.top != insets_.top && (request_.pending || recentRequest)) {
+        // The title bar came or went after the request: ask again now that its height is known.
+        insets_ = insets;
+        model_.setFrameInsets(insets_);
+        applyBounds();
+        return;
+    }
+    if (request_.pending) {
+        const bool matches = width + insets.left + insets.right == request_.width &&
+                             height + insets.top + insets.bottom == request_.height;
+        if (!matches && g_get_monotonic_time() - request_.since < requestPatienceMicroseconds)
+            return;
+        request_.pending = false;
+    }
+    insets_ = insets;
+    model_.setFrameInsets(insets_);
+    reportToModel([&] { model_.userResizedTo(width + insets.left + insets.right, height + insets.top + insets.bottom); });
 }
 
 gboolean WindowRenderer::stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer self)

@@ -67,6 +67,11 @@ private:
     void applyState();
     void applyIcon();
     void reportConfigure();
+    void reportWaylandConfigure();
+    void applyTitlebarButtons();
+    void startCompositorMove(const GdkEventButton* press);
+    void unmaximizeAfterNextFrame();
+    static void framePainted(GdkFrameClock* clock, gpointer self);
     void reportState(GdkWindowState state);
     void putWebViewBack();
 
@@ -85,6 +90,11 @@ private:
     std::function<void()> onDestroyed_;
     GtkWidget* gtkWindow_ = nullptr;
     GtkWidget* content_ = nullptr;
+    // On Wayland the window draws its own frame: this title bar, shown while the window is framed.
+    // The compositor alone places windows there, and moves them when asked from a press.
+    bool wayland_ = false;
+    GtkWidget* titlebar_ = nullptr;
+    gulong unmaximizeAfterPaint_ = 0; // the frame clock's handler that unmaximizes, while waiting
     std::unique_ptr<PicturePainter> background_;
     std::map<const Control*, std::unique_ptr<ControlWidget>> widgets_;
     BoundsRequest request_;
