@@ -55,6 +55,8 @@ WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed
     g_signal_connect(gtkWindow_, "delete-event", G_CALLBACK(deleteRequested), this);
     g_signal_connect(gtkWindow_, "key-press-event", G_CALLBACK(keyPressed), this);
     g_signal_connect(gtkWindow_, "configure-event", G_CALLBACK(configured), this);
+    g_signal_connect(gtkWindow_, "map-event", G_CALLBACK(mapChanged), this);
+    g_signal_connect(gtkWindow_, "unmap-event", G_CALLBACK(mapChanged), this);
     g_signal_connect(gtkWindow_, "window-state-event", G_CALLBACK(stateChanged), this);
     g_signal_connect_after(gtkWindow_, "realize", G_CALLBACK(realized), this);
     g_signal_connect(gtkWindow_, "destroy", G_CALLBACK(gtkDestroyed), this);
@@ -493,7 +495,19 @@ gboolean WindowRenderer::configured(GtkWidget*, GdkEventConfigure*, gpointer sel
     auto* renderer = static_cast<WindowRenderer*>(self);
     // Fullscreen sizes are the page's business, not the model's.
     const bool fullscreen = renderer->fullscreenBrowser_ != nullptr || renderer->boundsAfterFullscreen_;
-    if (!renderer->closing_ && !fullscreen)
+    if (!renderer->closing_ && !fullscreen && renderer->mapped_)
+        renderer->reportConfigure();
+    return FALSE;
+}
+
+// Once mapped, the window's frame, place and size are read: a window manager need send no configure
+// event after it maps the window.
+gboolean WindowRenderer::mapChanged(GtkWidget*, GdkEvent* event, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    renderer->mapped_ = event->type == GDK_MAP;
+    const bool fullscreen = renderer->fullscreenBrowser_ != nullptr || renderer->boundsAfterFullscreen_;
+    if (renderer->mapped_ && !renderer->closing_ && !fullscreen)
         renderer->reportConfigure();
     return FALSE;
 }
@@ -517,6 +531,11 @@ void WindowRenderer::reportConfigure()
     const int clientHeight = gdk_window_get_height(window);
     const Insets insets{clientX - frame.x, clientY - frame.y, frame.x + frame.width - (clientX + clientWidth),
                         frame.y + frame.height - (clientY + clientHeight)};
+    // A frame that does not hold the client area is one the window manager is still making (openbox
+    // maps the window before it sizes and places the new frame; and the frame and the client's place
+    // are read one after the other): the next configure event tells.
+    if (insets.left < 0 || insets.top < 0 || insets.right < 0 || insets.bottom < 0)
+        return;
     const bool newFrame = insets.left != insets_.left || insets.top != insets_.top || insets.right != insets_.right ||
                           insets.bottom != insets_.bottom;
     const bool recentRequest = g_get_monotonic_time() - request_.since < requestPatienceMicroseconds;

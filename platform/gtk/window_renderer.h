@@ -81,6 +81,7 @@ private:
     static gboolean deleteRequested(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean keyPressed(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean configured(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+    static gboolean mapChanged(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean stateChanged(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
     static void realized(GtkWidget* widget, gpointer self);
     static void gtkDestroyed(GtkWidget* widget, gpointer self);
@@ -99,6 +100,11 @@ private:
     std::map<const Control*, std::unique_ptr<ControlWidget>> widgets_;
     BoundsRequest request_;
     Insets insets_;
+    // The window is mapped (its map notification came). The configure events before that come while
+    // the window manager takes the window in: a reparenting manager's new frame window stands 1 x 1
+    // at the screen's corner until the manager sizes and places it, so they tell nothing of the
+    // window's frame, place or size.
+    bool mapped_ = false;
     // The program took the window out of the maximized state: once the window manager has done so,
     // the model's size is asked for again, as the manager restores the size from before the maximize.
     bool boundsAfterUnmaximize_ = false;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a command under a private X server (1600 x 900), also when started in a network namespace of
-# its own (in_private_net.sh). The command sees the display also as ZORVANE_XVFB_DISPLAY, so a
-# script can tell that it already runs under a server of its own rather than on one it inherited.
+# Runs a command under a private X server (1600 x 900, or ZORVANE_XVFB_SCREEN as WIDTHxHEIGHT), also
+# when started in a network namespace of its own (in_private_net.sh). The command sees the display
+# also as ZORVANE_XVFB_DISPLAY, so a script can tell that it already runs under a server of its own
+# rather than on one it inherited.
 #
 # The display number is chosen here, not with Xvfb -displayfd: that option finds a free number by
 # binding the abstract socket @/tmp/.X11-unix/X<n>, and abstract sockets belong to a network
@@ -10,6 +11,9 @@
 # A server given its number takes the lock file /tmp/.X<n>-lock, which all namespaces see, and
 # gives up when another live server holds it: then the next number is tried.
 set -euo pipefail
+screen=${ZORVANE_XVFB_SCREEN:-1600x900}
+[[ $screen =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] ||
+  { echo "ZORVANE_XVFB_SCREEN: expected WIDTHxHEIGHT, got '$screen'" >&2; exit 2; }
 xvfb=
 trap '[[ -z $xvfb ]] || { kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; } || true' EXIT
 
@@ -26,7 +30,7 @@ for number in $(seq 1 200); do
   [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] && continue
   # -noreset: by default the server resets each time its last client leaves (the readiness probe
   # below, a bus launcher that only sets a property), and refuses a client that comes meanwhile.
-  Xvfb ":$number" -screen 0 1600x900x24 -nolisten tcp -noreset 2>/dev/null &
+  Xvfb ":$number" -screen 0 "${screen}x24" -nolisten tcp -noreset 2>/dev/null &
   xvfb=$!
   for _ in $(seq 200); do
     ready "$number" && break
