@@ -33,8 +33,6 @@ AtkRole roleOf(const Control& control)
     }
 }
 
-// The widget whose accessible stands for the control: the box itself for the kinds drawn by a box
-// of ours, the kind's own widget for the others.
 GtkWidget* accessibleWidget(const ControlWidget& cw)
 {
     switch (cw.control.kind()) {
@@ -140,13 +138,15 @@ void zv_control_accessible_init(ZvControlAccessible*) {}
 
 GType controlAccessibleType() { return zv_control_accessible_get_type(); }
 
+AtkObject* accessibleOf(const ControlWidget& cw) { return gtk_widget_get_accessible(accessibleWidget(cw)); }
+
 void applyAccessibility(ControlWidget& cw)
 {
     // The form name stays reachable as the accessible's ID: tests and automation find controls by it.
     const std::string name = gbkToUtf8ForScreen(cw.control.accessibleName());
     const std::string id = gbkToUtf8ForScreen(cw.control.accessibleId());
     const AtkRole role = roleOf(cw.control);
-    AtkObject* accessible = gtk_widget_get_accessible(accessibleWidget(cw));
+    AtkObject* accessible = accessibleOf(cw);
     if (accessible == nullptr)
         return;
     atk_object_set_name(accessible, name.c_str());

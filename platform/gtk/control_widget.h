@@ -61,5 +61,8 @@ void connectFocusRing(ControlWidget& widget);
 
 // Accessible name, role and ID (accessibility.cpp).
 void applyAccessibility(ControlWidget& widget);
+// The accessible that stands for the control: its box's for the kinds drawn by a box of ours
+// (labels, pictures, containers, the browser's frame), the kind's own widget's for the others.
+AtkObject* accessibleOf(const ControlWidget& widget);
 
 } // namespace ui::gtkview
