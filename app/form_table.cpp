@@ -19,11 +19,12 @@ const std::array controls{
     ControlSpec{.name = "超级按钮_搜索", .kind = ControlKind::Button, .left = 1288, .top = 38, .width = 48, .height = 24,
                 .caption = "搜索"},
     ControlSpec{.name = "标签1", .kind = ControlKind::Label, .left = 1304, .top = 2, .width = 17, .height = 22,
-                .caption = "—", .textColor = 0xFFFFFF},
+                .caption = "—", .textColor = 0xFFFFFF, .accessibleName = "最小化"},
     ControlSpec{.name = "列表框1", .kind = ControlKind::ListBox, .left = 993, .top = 61, .width = 280, .height = 147,
-                .hidden = true},
+                .hidden = true, .accessibleName = "搜索建议"},
     ControlSpec{.name = "编辑框_搜索", .kind = ControlKind::EditBox, .left = 994, .top = 37, .width = 280, .height = 24,
-                .textColor = searchTextColor, .backColor = 0x231D23, .border = BorderStyle::Single},
+                .textColor = searchTextColor, .backColor = 0x231D23, .border = BorderStyle::Single,
+                .accessibleName = "搜索"},
     ControlSpec{.name = "高级选择夹1", .kind = ControlKind::TabControl, .left = 107, .top = 68, .width = 1250,
                 .height = 622, .font = pageFont},
     ControlSpec{.name = "超级按钮2", .kind = ControlKind::Button, .left = 224, .top = 25, .width = 112, .height = 40,
@@ -39,7 +40,7 @@ const std::array controls{
     ControlSpec{.name = "超级链接框_综艺", .kind = ControlKind::HyperlinkLabel, .left = 20, .top = 186, .width = 71,
                 .height = 36, .caption = "综艺"},
     ControlSpec{.name = "透明标签_退出", .kind = ControlKind::TransparentLabel, .left = 1304, .top = 3, .width = 53,
-                .height = 21},
+                .height = 21, .accessibleName = "退出"},
     ControlSpec{.name = "透明标签39", .kind = ControlKind::TransparentLabel, .left = 21, .top = 27, .width = 80,
                 .height = 40, .caption = "Zorvane", .textColor = 0xFFFFFF, .font = logoFont},
     ControlSpec{.name = "超级按钮3", .kind = ControlKind::Button, .left = 342, .top = 25, .width = 112, .height = 40,
@@ -58,7 +59,7 @@ const std::array controls{
                 .top = 572, .width = 146, .height = 24, .textColor = 0xFF8000},
     ControlSpec{.name = "编辑框_跳页", .kind = ControlKind::EditBox, .container = "图片框1", .left = 742, .top = 568,
                 .width = 56, .height = 24, .textColor = searchTextColor, .backColor = 0x413C44,
-                .border = BorderStyle::Single},
+                .border = BorderStyle::Single, .accessibleName = "跳转页码"},
     ControlSpec{.name = "超级链接框1", .kind = ControlKind::HyperlinkLabel, .container = "图片框1", .left = 408,
                 .top = 568, .width = 72, .height = 24, .caption = "上一页"},
     ControlSpec{.name = "超级链接框2", .kind = ControlKind::HyperlinkLabel, .container = "图片框1", .left = 480,
@@ -72,16 +73,17 @@ const std::array controls{
     ControlSpec{.name = "透明标签2", .kind = ControlKind::TransparentLabel, .container = "图片框5", .left = 8,
                 .top = -1, .width = 42, .height = 32, .caption = "播放源：", .textColor = 0x000000},
     ControlSpec{.name = "组合框1", .kind = ControlKind::ComboBox, .container = "图片框5", .left = 60, .top = 6,
-                .width = 150, .height = 20},
+                .width = 150, .height = 20, .accessibleName = "播放源"},
     ControlSpec{.name = "超文本浏览框1", .kind = ControlKind::WebBrowser, .container = "图片框3", .left = 3, .top = 9,
-                .width = 822, .height = 611},
+                .width = 822, .height = 611, .accessibleName = "播放器"},
     ControlSpec{.name = "超级列表框_列表", .kind = ControlKind::ListView, .container = "图片框3", .left = 1041,
-                .top = 8, .width = 211, .height = 612},
+                .top = 8, .width = 211, .height = 612, .accessibleName = "播放列表"},
     ControlSpec{.name = "简介", .kind = ControlKind::EditBox, .container = "图片框3", .left = 825, .top = 176,
                 .width = 216, .height = 407, .caption = "暂无", .disabled = true, .textColor = 0x000000,
-                .backColor = 0xFFFFFF, .font = synopsisFont, .border = BorderStyle::Sunken},
+                .backColor = 0xFFFFFF, .font = synopsisFont, .border = BorderStyle::Sunken, .accessibleName = "简介"},
     ControlSpec{.name = "海报", .kind = ControlKind::PictureBox, .container = "图片框3", .left = 825, .top = 8,
-                .width = 216, .height = 200, .border = BorderStyle::Sunken, .picture = FormPicture::Placeholder},
+                .width = 216, .height = 200, .border = BorderStyle::Sunken, .picture = FormPicture::Placeholder,
+                .accessibleName = "海报"},
 
     // Page 2, the search page.
     ControlSpec{.name = "图片框2", .kind = ControlKind::PictureBox, .container = "高级选择夹1", .tabPage = 2,
@@ -92,6 +94,21 @@ const std::array controls{
                 .top = 102, .width = 135, .height = 51, .caption = "剧名", .hidden = true, .textColor = titleColor},
 };
 
+// The left strip's categories, the page buttons, the search box and its button, the tile grid, the
+// paging links and the jump box, the player page's source box and episode list, then the two marks
+// in the top right corner. Tab skips what is hidden or disabled.
+const std::array tabOrder{
+    "超级链接框_电视剧", "超级链接框_电影", "超级链接框_动漫", "超级链接框_综艺",
+    "超级按钮1", "超级按钮2", "超级按钮3",
+    "编辑框_搜索", "超级按钮_搜索",
+    "画板",
+    "超级链接框1", "超级链接框2", "编辑框_跳页", "超级链接框7",
+    "组合框1", "超级列表框_列表",
+    "标签1", "透明标签_退出",
+};
+
 } // namespace
 
 std::span<const ControlSpec> formControls() { return controls; }
+
+std::span<const char* const> formTabOrder() { return tabOrder; }

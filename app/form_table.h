@@ -27,9 +27,14 @@ struct ControlSpec {
     ui::Font font = {};
     ui::BorderStyle border = ui::BorderStyle::None;
     FormPicture picture = FormPicture::None;
+    // What assistive technology calls the control when its caption does not say it (nullptr: the
+    // caption, or the label that names it).
+    const char* accessibleName = nullptr;
 };
 
 std::span<const ControlSpec> formControls();
+// The form's controls in the order Tab goes through them; a grid's template stands for its clones.
+std::span<const char* const> formTabOrder();
 
 inline constexpr int mainWindowWidth = 1359;
 inline constexpr int mainWindowHeight = 685;

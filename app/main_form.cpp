@@ -61,6 +61,8 @@ void createControl(Window& window, const ControlSpec& spec)
     control.setPicture(pictureFor(spec.picture));
     control.setVisible(!spec.hidden);
     control.setDisabled(spec.disabled);
+    if (spec.accessibleName != nullptr)
+        control.setAccessibleName(spec.accessibleName);
 }
 
 // Properties that only a few controls have.
@@ -72,6 +74,12 @@ void setUpSpecialControls(Window& window)
     Control& tabs = window.control("高级选择夹1");
     tabs.setPageCaptions({"片库", "播放", "搜索"});
     tabs.setCurrentPage(0);
+    // Enter in the jump box does what a press on 跳转 beside it does.
+    window.control("编辑框_跳页").setEnterActivates("超级链接框7");
+    std::vector<Control*> stops;
+    for (const char* name : formTabOrder())
+        stops.push_back(&window.control(name));
+    window.keyboardFocus().setTabOrder(stops);
 }
 
 void onPress(Window& window, const char* name, std::function<void(Control&, int, int)> handler)

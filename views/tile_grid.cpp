@@ -16,6 +16,8 @@ void cloneTileGrid(ui::Control& picture, ui::Control& caption, const TileGridSha
             ui::Control& label = window.clone(caption);
             label.setLeft(l.left + (c - 1) * (l.width + shape.columnGap));
             label.setTop(l.top);
+            // The tile is called by the title shown under it.
+            tile.setLabelledBy(&label);
             made((r - 1) * shape.columns + c, tile, label);
         }
         picture.setTop(t.top + t.height + l.height + shape.rowGap);

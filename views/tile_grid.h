@@ -18,7 +18,8 @@ struct TileGridShape {
 // Clones the templates into rows x columns tiles, row by row. Each clone lies at its template's
 // current top, one column pitch further right per column; after each row (the last included) the
 // templates move down: the picture below the row's captions, the caption below the new picture.
-// The first row's captions thus keep the caption template's own top. `made` gets each tile's
-// number (from 1) and its two clones, which start hidden.
+// The first row's captions thus keep the caption template's own top. Each picture is labelled by
+// its caption, which names it to assistive technology. `made` gets each tile's number (from 1) and
+// its two clones, which start hidden.
 void cloneTileGrid(ui::Control& picture, ui::Control& caption, const TileGridShape& shape,
                    const std::function<void(int n, ui::Control& tile, ui::Control& label)>& made);

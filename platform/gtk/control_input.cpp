@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "platform/gtk/control_box.h"
 #include "platform/gtk/control_widget.h"
 #include "platform/gtk/key_codes.h"
 #include "platform/gtk/model_calls.h"
@@ -107,13 +108,39 @@ gboolean scrolled(GtkWidget* source, GdkEventScroll* event, gpointer data)
     return swallow;
 }
 
-gboolean keyPressed(GtkWidget*, GdkEventKey* event, gpointer data)
+// Enter or Space on a list view does what a click on the row under the cursor does.
+bool activateCursorRow(ControlWidget& cw)
+{
+    GtkTreePath* path = nullptr;
+    gtk_tree_view_get_cursor(GTK_TREE_VIEW(cw.inner), &path, nullptr);
+    if (path == nullptr)
+        return false;
+    const int row = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    reportToModel([&] { cw.control.userSelectRow(row); });
+    return true;
+}
+
+gboolean keyPressed(GtkWidget* source, GdkEventKey* event, gpointer data)
 {
     auto* cw = static_cast<ControlWidget*>(data);
     const int key = virtualKeyOf(event->keyval);
-    if (listening(*cw) && key != 0)
-        reportToModel([&] { cw->control.userPressKey(key, keyStateOf(event->state)); });
-    return FALSE;
+    if (!listening(*cw) || key == 0)
+        return FALSE;
+    // Keys go up from the focused widget through its containers: a container does not take those
+    // of a control inside it.
+    GtkWidget* top = gtk_widget_get_toplevel(source);
+    GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
+    const ControlWidget* owner = focus != nullptr ? owningControl(focus) : nullptr;
+    if (owner != nullptr && owner != cw)
+        return FALSE;
+    bool handled = false;
+    reportToModel([&] { handled = cw->control.userPressKey(key, keyStateOf(event->state)); });
+    if (!handled && listening(*cw) && cw->control.kind() == ControlKind::ListView &&
+        (key == KeyEnter || key == KeySpace))
+        handled = activateCursorRow(*cw);
+    // What the model did with the key, the widget does not do again.
+    return handled;
 }
 
 gboolean stop(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }

@@ -241,7 +241,8 @@ void syncProperty(ControlWidget& cw, Property property)
         if (kind == ControlKind::WebBrowser)
             syncAddress(cw);
         break;
-    case Property::Pages: applyAccessibility(cw); break; // the page captions are its description
+    case Property::Pages:
+    case Property::AccessibleName: applyAccessibility(cw); break;
     case Property::Tag:
     case Property::CurrentPage: break;
     }

@@ -44,6 +44,9 @@ void syncProperty(ControlWidget& widget, Property property);
 // Makes a web browser's view, once: when it first comes on screen or is first sent to an address.
 void makeWebView(ControlWidget& widget);
 
+// The widget that takes the keyboard focus for the control.
+GtkWidget* focusWidget(const ControlWidget& widget);
+
 // Input: turns the widget's events into the model's user actions (control_input.cpp).
 void connectInput(ControlWidget& widget, GtkWidget* source, bool keys);
 // Stops the events a control's inner widget left unhandled from reaching the container's control.
@@ -53,8 +56,13 @@ void stopEventsAt(GtkWidget* outer);
 void applyStyle(ControlWidget& widget);
 std::string cssColor(std::uint32_t rgb);
 std::string cssFont(const Font& font);
+// Draws a ring around the control while it has the keyboard focus and the keyboard is in use.
+void connectFocusRing(ControlWidget& widget);
 
-// Accessible name, role and description (accessibility.cpp).
+// Accessible name, role and ID (accessibility.cpp).
 void applyAccessibility(ControlWidget& widget);
+// The accessible that stands for the control: its box's for the kinds drawn by a box of ours
+// (labels, pictures, containers, the browser's frame), the kind's own widget's for the others.
+AtkObject* accessibleOf(const ControlWidget& widget);
 
 } // namespace ui::gtkview

@@ -1,5 +1,6 @@
 #include "platform/gtk/control_widget.h"
 
+#include "platform/gtk/control_box.h"
 #include "platform/gtk/model_calls.h"
 #include "platform/gtk/placement_box.h"
 #include "platform/gtk/utf8_text.h"
@@ -95,7 +96,9 @@ void buildContainer(ControlWidget& cw, bool withPicture)
         cw.picture = std::make_unique<PicturePainter>(cw.outer);
         g_signal_connect(cw.outer, "draw", G_CALLBACK(drawPictureBox), &cw);
     }
-    connectInput(cw, cw.outer, false);
+    // A picture that the mouse opens (a tile) takes the keyboard's focus too.
+    gtk_widget_set_can_focus(cw.outer, withPicture && cw.control.activatable());
+    connectInput(cw, cw.outer, true);
 }
 
 // ---- Labels.
@@ -121,7 +124,9 @@ void handCursor(GtkWidget* widget, gpointer)
 void buildLabel(ControlWidget& cw)
 {
     // A transparent label draws on its container and takes input through an input-only window.
-    cw.outer = eventBox(cw.control.kind() != ControlKind::TransparentLabel);
+    cw.outer = newControlBox(cw.control.kind() != ControlKind::TransparentLabel);
+    gtk_widget_add_events(cw.outer, mouseEvents);
+    gtk_widget_set_can_focus(cw.outer, cw.control.activatable());
     cw.inner = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(cw.inner), 0);
     gtk_label_set_yalign(GTK_LABEL(cw.inner), 0.5);
@@ -129,7 +134,7 @@ void buildLabel(ControlWidget& cw)
     gtk_label_set_line_wrap_mode(GTK_LABEL(cw.inner), PANGO_WRAP_WORD_CHAR);
     gtk_container_add(GTK_CONTAINER(cw.outer), cw.inner);
     gtk_widget_show(cw.inner);
-    connectInput(cw, cw.outer, false);
+    connectInput(cw, cw.outer, true);
     if (cw.control.kind() == ControlKind::HyperlinkLabel) {
         g_signal_connect(cw.outer, "enter-notify-event", G_CALLBACK(hoverLink), &cw);
         g_signal_connect(cw.outer, "leave-notify-event", G_CALLBACK(hoverLink), &cw);
@@ -392,6 +397,18 @@ void build(ControlWidget& cw)
 
 } // namespace
 
+GtkWidget* focusWidget(const ControlWidget& cw)
+{
+    switch (cw.control.kind()) {
+    case ControlKind::TabControl:
+    case ControlKind::PictureBox:
+    case ControlKind::Label:
+    case ControlKind::TransparentLabel:
+    case ControlKind::HyperlinkLabel: return cw.outer;
+    default: return cw.inner != nullptr ? cw.inner : cw.outer;
+    }
+}
+
 void makeWebView(ControlWidget& cw)
 {
     if (cw.inner != nullptr || cw.renderer.closing())
@@ -415,6 +432,8 @@ std::unique_ptr<ControlWidget> buildControlWidget(Control& control, WindowRender
 {
     auto cw = std::make_unique<ControlWidget>(control, renderer);
     build(*cw);
+    markControlWidget(cw->outer, cw.get());
+    connectFocusRing(*cw);
     for (Property property : {Property::Caption, Property::Text, Property::Picture, Property::Colors,
                               Property::EditStyle, Property::Items, Property::Columns, Property::Rows,
                               Property::Visible, Property::Disabled, Property::Address})

@@ -1,5 +1,7 @@
 #include "platform/gtk/placement_box.h"
 
+#include "platform/gtk/control_box.h"
+
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -94,6 +96,7 @@ void zv_placement_box_class_init(ZvPlacementBoxClass* klass)
     widget->get_preferred_width = preferredNothing;
     widget->get_preferred_height = preferredNothing;
     widget->size_allocate = allocate;
+    gtk_widget_class_set_accessible_type(widget, controlAccessibleType());
 }
 
 void zv_placement_box_init(ZvPlacementBox*) {}

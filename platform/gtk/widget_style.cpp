@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "platform/gtk/control_box.h"
 #include "platform/gtk/control_widget.h"
 #include "platform/gtk/utf8_text.h"
 
@@ -110,6 +111,39 @@ std::string cssFor(const ControlWidget& cw)
     return "";
 }
 
+// The focus ring, inside the control's edge: 2 px of near white, seen on the dark form, then 2 px of
+// near black, seen on the white panels of the player page and on a light poster.
+constexpr double ringLight = 0xF0 / 255.0;
+constexpr double ringDark = 0x14 / 255.0;
+constexpr double ringLine = 2;
+
+bool showsFocus(const ControlWidget& cw)
+{
+    GtkWidget* top = gtk_widget_get_toplevel(cw.outer);
+    if (!GTK_IS_WINDOW(top) || !gtk_window_get_focus_visible(GTK_WINDOW(top)))
+        return false;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(top));
+    return focus != nullptr && owningControl(focus) == &cw;
+}
+
+gboolean drawFocusRing(GtkWidget* widget, cairo_t* cr, gpointer data)
+{
+    if (!showsFocus(*static_cast<ControlWidget*>(data)))
+        return FALSE;
+    const double width = gtk_widget_get_allocated_width(widget);
+    const double height = gtk_widget_get_allocated_height(widget);
+    cairo_save(cr);
+    cairo_set_line_width(cr, ringLine);
+    cairo_set_source_rgb(cr, ringLight, ringLight, ringLight);
+    cairo_rectangle(cr, ringLine / 2, ringLine / 2, width - ringLine, height - ringLine);
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, ringDark, ringDark, ringDark);
+    cairo_rectangle(cr, ringLine * 1.5, ringLine * 1.5, width - ringLine * 3, height - ringLine * 3);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    return FALSE;
+}
+
 void addProvider(GtkWidget* widget, gpointer provider)
 {
     gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
@@ -137,6 +171,12 @@ std::string cssFont(const Font& font)
     if (italic)
         css += " font-style: italic;";
     return css;
+}
+
+void connectFocusRing(ControlWidget& cw)
+{
+    // Drawn after the control and everything in it, so nothing covers it.
+    g_signal_connect_after(cw.outer, "draw", G_CALLBACK(drawFocusRing), &cw);
 }
 
 void applyStyle(ControlWidget& cw)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/control_box.h"
 #include "platform/gtk/key_codes.h"
 #include "platform/gtk/model_calls.h"
 #include "platform/gtk/placement_box.h"
@@ -54,6 +55,8 @@ WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed
     g_signal_connect(content_, "motion-notify-event", G_CALLBACK(surfaceMotion), this);
     g_signal_connect(gtkWindow_, "delete-event", G_CALLBACK(deleteRequested), this);
     g_signal_connect(gtkWindow_, "key-press-event", G_CALLBACK(keyPressed), this);
+    g_signal_connect_after(gtkWindow_, "set-focus", G_CALLBACK(focusSet), this);
+    g_signal_connect(gtkWindow_, "notify::focus-visible", G_CALLBACK(focusVisibilityChanged), this);
     g_signal_connect(gtkWindow_, "configure-event", G_CALLBACK(configured), this);
     g_signal_connect(gtkWindow_, "map-event", G_CALLBACK(mapChanged), this);
     g_signal_connect(gtkWindow_, "unmap-event", G_CALLBACK(mapChanged), this);
@@ -86,6 +89,8 @@ WindowRenderer::~WindowRenderer()
     closing_ = true;
     if (unmaximizeAfterPaint_ != 0)
         g_signal_handler_disconnect(gtk_widget_get_frame_clock(gtkWindow_), unmaximizeAfterPaint_);
+    if (focusSource_ != 0)
+        g_source_remove(focusSource_);
     if (!gtkWindowGone_) {
         // The model window outlives this renderer: it stops reporting to it.
         if (model_.observer() == this)
@@ -226,6 +231,77 @@ void WindowRenderer::controlChanged(Control& control, Property property)
         return;
     if (ControlWidget* widget = widgetOf(control))
         syncProperty(*widget, property);
+}
+
+void WindowRenderer::focusMoved(Control& control)
+{
+    if (closing_)
+        return;
+    // Put there from the main loop, at once but outside whatever GTK is doing now: the move may
+    // come from a handler that runs inside GTK's own focus change (a drop-down list that closes
+    // when it takes the focus).
+    pendingFocus_ = &control;
+    if (focusSource_ == 0)
+        focusSource_ = g_idle_add_full(G_PRIORITY_HIGH, applyFocus, this, nullptr);
+}
+
+gboolean WindowRenderer::applyFocus(gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    renderer->focusSource_ = 0;
+    Control* control = renderer->pendingFocus_;
+    renderer->pendingFocus_ = nullptr;
+    ControlWidget* widget = control != nullptr && !renderer->closing_ ? renderer->widgetOf(*control) : nullptr;
+    GtkWidget* target = widget != nullptr ? focusWidget(*widget) : nullptr;
+    if (target != nullptr) {
+        // The model decides what takes the focus; a label or picture it hands the focus to takes it.
+        gtk_widget_set_can_focus(target, TRUE);
+        gtk_widget_grab_focus(target);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void WindowRenderer::redrawRing(ControlWidget* owner)
+{
+    if (owner != nullptr && owner->outer != nullptr)
+        gtk_widget_queue_draw(owner->outer);
+}
+
+// GTK's focus moved (a click, Tab, the toolkit's own moves): the model follows, and the ring moves.
+void WindowRenderer::focusSet(GtkWindow*, GtkWidget* widget, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    if (renderer->closing_)
+        return;
+    ControlWidget* owner = widget != nullptr ? owningControl(widget) : nullptr;
+    if (owner != renderer->focusOwner_) {
+        renderer->redrawRing(renderer->focusOwner_);
+        renderer->redrawRing(owner);
+        renderer->focusOwner_ = owner;
+    }
+    if (owner != nullptr)
+        reportToModel([&] { renderer->model_.keyboardFocus().userMovedTo(&owner->control); });
+}
+
+void WindowRenderer::focusVisibilityChanged(GObject*, GParamSpec*, gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    if (!renderer->closing_)
+        renderer->redrawRing(renderer->focusOwner_);
+}
+
+// Tab and Shift+Tab go to the model, which keeps the form's tab order; a web page keeps its own.
+bool WindowRenderer::takeTab(const GdkEventKey* event)
+{
+    const bool tab = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab ||
+                     event->keyval == GDK_KEY_KP_Tab;
+    if (!tab || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0)
+        return false;
+    if (focusOwner_ != nullptr && focusOwner_->control.kind() == ControlKind::WebBrowser)
+        return false;
+    const bool backward = event->keyval == GDK_KEY_ISO_Left_Tab || (event->state & GDK_SHIFT_MASK) != 0;
+    reportToModel([&] { model_.keyboardFocus().userPressTab(backward); });
+    return true;
 }
 
 void WindowRenderer::windowChanged(WindowProperty property)
@@ -484,6 +560,8 @@ gboolean WindowRenderer::keyPressed(GtkWidget*, GdkEventKey* event, gpointer sel
     // In fullscreen the page has the keys: its Esc leaves fullscreen.
     if (renderer->closing_ || renderer->fullscreenBrowser_ != nullptr)
         return FALSE;
+    if (renderer->takeTab(event))
+        return TRUE;
     if (event->keyval != GDK_KEY_Escape || !renderer->model_.properties().escCloses)
         return FALSE;
     reportToModel([&] { renderer->model_.userPressEscape(); });

@@ -26,6 +26,7 @@ public:
     void controlChanged(Control& control, Property property) override;
     void windowChanged(WindowProperty property) override;
     void windowDestroyed() override;
+    void focusMoved(Control& control) override;
 
     Window& window() const { return model_; }
     GtkWidget* gtkWindow() const { return gtkWindow_; }
@@ -86,6 +87,11 @@ private:
     static void realized(GtkWidget* widget, gpointer self);
     static void gtkDestroyed(GtkWidget* widget, gpointer self);
     static void controlMapped(GtkWidget* widget, gpointer controlWidget);
+    static void focusSet(GtkWindow* window, GtkWidget* widget, gpointer self);
+    static void focusVisibilityChanged(GObject* window, GParamSpec* property, gpointer self);
+    static gboolean applyFocus(gpointer self);
+    bool takeTab(const GdkEventKey* event);
+    void redrawRing(ControlWidget* owner);
 
     Window& model_;
     std::function<void()> onDestroyed_;
@@ -114,6 +120,10 @@ private:
     // Fullscreen was left: once the window manager has taken the window out of it, the model's
     // size and place are asked for again.
     bool boundsAfterFullscreen_ = false;
+    // The control the model moved the focus to, until the main loop puts GTK's focus there.
+    Control* pendingFocus_ = nullptr;
+    guint focusSource_ = 0;
+    ControlWidget* focusOwner_ = nullptr; // the control whose widget has GTK's focus
     bool closing_ = false;
     bool gtkWindowGone_ = false;
 };

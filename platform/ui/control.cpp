@@ -16,10 +16,31 @@ Handle Control::handle() const { return Handle{window_.id(), id_}; }
 
 std::string Control::accessibleName() const
 {
+    if (!properties_.accessibleName.empty())
+        return properties_.accessibleName;
+    if (labelledBy_ != nullptr && !labelledBy_->properties_.caption.empty())
+        return labelledBy_->properties_.caption;
+    switch (kind_) {
+    case ControlKind::Label:
+    case ControlKind::TransparentLabel:
+    case ControlKind::HyperlinkLabel:
+    case ControlKind::Button: return properties_.caption;
+    default: break;
+    }
+    if (container_ != nullptr && container_->kind_ == ControlKind::TabControl && properties_.tabPage >= 0 &&
+        properties_.tabPage < static_cast<int>(container_->properties_.pageCaptions.size()))
+        return container_->properties_.pageCaptions[properties_.tabPage];
+    return "";
+}
+
+std::string Control::accessibleId() const
+{
     if (template_ == nullptr)
         return name_;
     return template_->name() + " " + std::to_string(cloneNumber_);
 }
+
+bool Control::activatable() const { return events.onLeftPress != nullptr || events.onClicked != nullptr; }
 
 bool Control::shownOnScreen() const
 {
@@ -60,14 +81,18 @@ void Control::setBounds(int left, int top, int width, int height)
 
 void Control::setVisible(bool visible)
 {
-    if (assign(properties_.visible, visible))
-        changed(Property::Visible);
+    if (!assign(properties_.visible, visible))
+        return;
+    changed(Property::Visible);
+    window_.focusMayBeLost();
 }
 
 void Control::setDisabled(bool disabled)
 {
-    if (assign(properties_.disabled, disabled))
-        changed(Property::Disabled);
+    if (!assign(properties_.disabled, disabled))
+        return;
+    changed(Property::Disabled);
+    window_.focusMayBeLost();
 }
 
 void Control::setTag(const std::string& tag)
@@ -78,8 +103,11 @@ void Control::setTag(const std::string& tag)
 
 void Control::setCaption(const std::string& caption)
 {
-    if (assign(properties_.caption, caption))
-        changed(Property::Caption);
+    if (!assign(properties_.caption, caption))
+        return;
+    changed(Property::Caption);
+    for (Control* named : labelFor_)
+        named->changed(Property::AccessibleName);
 }
 
 void Control::setText(const std::string& text)
@@ -146,6 +174,26 @@ void Control::setButtonColors(const ButtonColors& colors)
     if (assign(properties_.buttonColors, colors))
         changed(Property::Colors);
 }
+
+void Control::setAccessibleName(const std::string& name)
+{
+    if (assign(properties_.accessibleName, name))
+        changed(Property::AccessibleName);
+}
+
+void Control::setLabelledBy(Control* label)
+{
+    if (label == labelledBy_)
+        return;
+    if (labelledBy_ != nullptr)
+        std::erase(labelledBy_->labelFor_, this);
+    labelledBy_ = label;
+    if (label != nullptr)
+        label->labelFor_.push_back(this);
+    changed(Property::AccessibleName);
+}
+
+void Control::setEnterActivates(const std::string& name) { properties_.enterActivates = name; }
 
 void Control::setItems(const std::vector<std::string>& items)
 {
@@ -220,8 +268,13 @@ void Control::setSelectedRow(int row)
 
 void Control::setPageCaptions(const std::vector<std::string>& captions)
 {
-    if (assign(properties_.pageCaptions, captions))
-        changed(Property::Pages);
+    if (!assign(properties_.pageCaptions, captions))
+        return;
+    changed(Property::Pages);
+    for (Control* child : children_) {
+        if (child->properties_.tabPage >= 0)
+            child->changed(Property::AccessibleName); // a page is called by its caption
+    }
 }
 
 void Control::setCurrentPage(int page)
@@ -229,10 +282,13 @@ void Control::setCurrentPage(int page)
     if (page < 0 || page >= static_cast<int>(std::max<std::size_t>(1, properties_.pageCaptions.size())))
         return;
     properties_.currentPage = page;
-    for (Control* child : children_) {
-        if (child->properties_.tabPage >= 0)
-            child->setVisible(child->properties_.tabPage == page);
-    }
+    // The focus is handed on once the new page is shown, not while no page is.
+    window_.batch([&] {
+        for (Control* child : children_) {
+            if (child->properties_.tabPage >= 0)
+                child->setVisible(child->properties_.tabPage == page);
+        }
+    });
     changed(Property::CurrentPage);
 }
 
@@ -269,10 +325,62 @@ void Control::userDoubleClick(int x, int y, int keys)
         raise([&] { events.onDoubleClick(*this, x, y, keys); });
 }
 
-void Control::userPressKey(int key, int keys)
+bool Control::userPressKey(int key, int keys)
 {
     if (events.onKeyPress)
         raise([&] { events.onKeyPress(*this, key, keys); });
+    return actOnKey(key, keys);
+}
+
+bool Control::actOnKey(int key, int keys)
+{
+    switch (kind_) {
+    case ControlKind::EditBox: {
+        if (key != KeyEnter || properties_.enterActivates.empty())
+            return false;
+        Control* target = window_.find(properties_.enterActivates);
+        if (target == nullptr)
+            return false;
+        target->userActivate(keys);
+        return true;
+    }
+    case ControlKind::Button:
+    case ControlKind::Label:
+    case ControlKind::TransparentLabel:
+    case ControlKind::HyperlinkLabel:
+    case ControlKind::PictureBox:
+        if ((key == KeyEnter || key == KeySpace) && activatable()) {
+            userActivate(keys);
+            return true;
+        }
+        if (key == KeyLeft || key == KeyRight || key == KeyUp || key == KeyDown) {
+            const bool inGrid = template_ != nullptr || window_.cloneCounts_.contains(this);
+            if (!inGrid)
+                return false;
+            // At the grid's edge the key does nothing, and still does not leave the grid.
+            if (Control* neighbour = window_.keyboardFocus().neighbour(*this, key))
+                window_.keyboardFocus().moveTo(neighbour);
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+void Control::userActivate(int keys)
+{
+    if (!shownOnScreen() || properties_.disabled || window_.destroyed())
+        return;
+    if (kind_ == ControlKind::Button) {
+        userClick();
+        return;
+    }
+    const int x = properties_.width / 2;
+    const int y = properties_.height / 2;
+    userPressLeft(x, y, keys);
+    // The press may have closed the window (the exit area); a mouse's release then reaches nothing.
+    if (!window_.destroyed())
+        userReleaseLeft(x, y, keys);
 }
 
 void Control::userScrollWheel(int notches, int keys)

@@ -17,8 +17,14 @@ inline constexpr int KeyShift = 2;
 inline constexpr int KeyAlt = 4;
 
 // Key codes the program looks at (virtual-key numbering).
+inline constexpr int KeyTab = 9;
 inline constexpr int KeyEnter = 13;
 inline constexpr int KeyEscape = 27;
+inline constexpr int KeySpace = 32;
+inline constexpr int KeyLeft = 37;
+inline constexpr int KeyUp = 38;
+inline constexpr int KeyRight = 39;
+inline constexpr int KeyDown = 40;
 
 // Event bindings of a control. Each receives the control that raised it, so a clone that copies the
 // bindings needs no reference to its template.
@@ -52,9 +58,17 @@ public:
     // For clones: the template and the clone's number among that template's clones (1-based).
     const Control* cloneTemplate() const { return template_; }
     int cloneNumber() const { return cloneNumber_; }
-    // The name shown to assistive technology: the form name, or for a clone its template's name,
-    // a space and its number.
+    // What assistive technology calls the control, as a person reads it or would be told it: the
+    // name the form gives it for that, else the caption of the label that names it, else its own
+    // caption (labels, links, buttons), else for a page of a tab control the page's caption.
     std::string accessibleName() const;
+    // How automation finds the control: the form name, or for a clone its template's name, a space
+    // and its number.
+    std::string accessibleId() const;
+    // The label whose caption names this control (a tile's title under its poster), or nullptr.
+    const Control* labelledBy() const { return labelledBy_; }
+    // True when the mouse can act on the control: a press or a click is bound to it.
+    bool activatable() const;
 
     const ControlProperties& properties() const { return properties_; }
     // True when this control and every container above it are visible.
@@ -81,6 +95,10 @@ public:
     void setBorder(BorderStyle border);
     void setEditStyle(bool multiline, bool readOnly, bool integerOnly, int maxLength, Alignment alignment);
     void setButtonColors(const ButtonColors& colors);
+    void setAccessibleName(const std::string& name);
+    void setLabelledBy(Control* label);
+    // Edit boxes: Enter in the box activates the control of this form name.
+    void setEnterActivates(const std::string& name);
 
     // List and combo boxes. Setting the selection from the program never raises item-selected.
     void setItems(const std::vector<std::string>& items);
@@ -110,13 +128,20 @@ public:
     void userReleaseLeft(int x, int y, int keys);
     void userMoveMouse(int x, int y, int keys);
     void userDoubleClick(int x, int y, int keys);
-    void userPressKey(int key, int keys);
+    // Raises the key event, then does what the key does to a control of this kind: Enter or Space
+    // activates a button, link, label or picture that the mouse acts on; Enter in an edit box
+    // activates the control the box names; an arrow key moves the focus within a grid of clones.
+    // True when the key did such a thing (the renderer then keeps it from the widget).
+    bool userPressKey(int key, int keys);
     void userScrollWheel(int notches, int keys);
     void userClick();
     void userSelectItem(int index);
     void userSelectRow(int row);     // a click on the list view: selects the row (or none) and raises clicked
     void userEditText(const std::string& text);
     void userLeaveFocus();           // integer-only edit boxes rewrite their content here
+    // The keyboard's way to do what the mouse does: a button is clicked; any other control is
+    // pressed and released at its centre, so the handlers bound to the mouse run unchanged.
+    void userActivate(int keys);
 
     ControlEvents events;
 
@@ -124,6 +149,7 @@ private:
     friend class Window;
     void changed(Property property);
     void raise(const std::function<void()>& call);
+    bool actOnKey(int key, int keys);
 
     Window& window_;
     int id_;
@@ -133,6 +159,8 @@ private:
     std::vector<Control*> children_;
     const Control* template_ = nullptr;
     int cloneNumber_ = 0;
+    Control* labelledBy_ = nullptr;
+    std::vector<Control*> labelFor_; // the controls this one's caption names
     ControlProperties properties_;
 };
 

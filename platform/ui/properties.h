@@ -98,6 +98,9 @@ struct ControlProperties {
 
     ButtonColors buttonColors;          // buttons: owner-drawn flat look
 
+    std::string accessibleName;         // what assistive technology calls it, when not its caption
+    std::string enterActivates;         // edit boxes: the control that Enter in the box activates
+
     bool operator==(const ControlProperties&) const = default;
 };
 
@@ -122,6 +125,7 @@ enum class Property {
     Pages,
     CurrentPage,
     Address,
+    AccessibleName,
 };
 
 } // namespace ui

@@ -110,12 +110,41 @@ void Window::controlChanged(Control& control, Property property)
         observer_->controlChanged(control, property);
 }
 
+namespace {
+
+// Sets a value for a scope and puts the old one back, also when a handler throws.
+template <typename T>
+struct ScopedValue {
+    T& target;
+    T saved;
+    ScopedValue(T& target, T value) : target(target), saved(target) { target = value; }
+    ~ScopedValue() { target = saved; }
+    ScopedValue(const ScopedValue&) = delete;
+    ScopedValue& operator=(const ScopedValue&) = delete;
+};
+
+} // namespace
+
 void Window::withSender(Control* sender, const std::function<void()>& call)
 {
-    Control* previous = eventSender_;
-    eventSender_ = sender;
-    call();
-    eventSender_ = previous;
+    ScopedValue<Control*> current(eventSender_, sender);
+    batch(call);
+}
+
+void Window::batch(const std::function<void()>& changes)
+{
+    {
+        ScopedValue<int> depth(batchDepth_, batchDepth_ + 1);
+        changes();
+    }
+    if (batchDepth_ == 0)
+        focus_.settle();
+}
+
+void Window::focusMayBeLost()
+{
+    if (batchDepth_ == 0)
+        focus_.settle();
 }
 
 void Window::setCaption(const std::string& caption)
@@ -198,7 +227,7 @@ int Window::clientHeight() const { return std::max(0, properties_.height - inset
 void Window::raiseCreated()
 {
     if (events.onCreated)
-        events.onCreated(*this);
+        batch([&] { events.onCreated(*this); });
 }
 
 void Window::raiseMoved()
@@ -215,8 +244,12 @@ void Window::raiseSizeChanged()
 
 void Window::show()
 {
+    const bool focusless = focus_.focused() == nullptr;
     properties_.visible = true;
     changed(WindowProperty::Visible);
+    // Whatever the toolkit focused on its own while showing the window, the form's first stop has it.
+    if (focusless)
+        focus_.moveTo(focus_.next(nullptr, false));
 }
 
 bool Window::requestClose()

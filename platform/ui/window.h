@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "platform/ui/keyboard_focus.h"
 
 namespace ui {
 
@@ -44,6 +45,9 @@ public:
     virtual void controlChanged(Control& control, Property property) = 0;
     virtual void windowChanged(WindowProperty property) = 0;
     virtual void windowDestroyed() = 0;
+    // The model moved the keyboard focus to `control` (Tab, an arrow key, a control that left the
+    // screen while focused): the renderer puts the toolkit's focus there.
+    virtual void focusMoved(Control& control) { (void)control; }
 };
 
 struct Insets {
@@ -122,11 +126,18 @@ public:
     // The control whose event is being handled, or nullptr.
     Control* eventSender() const { return eventSender_; }
 
+    // The keyboard focus: its tab order, the control that has it, Tab and the arrow keys.
+    KeyboardFocus& keyboardFocus() { return focus_; }
+    const KeyboardFocus& keyboardFocus() const { return focus_; }
+    // Runs `changes` as one: a focused control that leaves the screen meanwhile hands the focus on
+    // only once they are all made. Every event handler runs so.
+    void batch(const std::function<void()>& changes);
+
     // Life cycle and input, raised by the program's start-up, the renderer or a test.
     void raiseCreated();
     void raiseMoved();
     void raiseSizeChanged();
-    void show();                                   // makes the window visible
+    void show();                                   // makes the window visible, the focus on its first stop
     // A close request (Esc, close box): asks can-be-closed and destroys the window unless refused.
     // Returns true when the window was destroyed.
     bool requestClose();
@@ -154,6 +165,7 @@ private:
     friend class Control;
     void controlChanged(Control& control, Property property);
     void changed(WindowProperty property);
+    void focusMayBeLost();
     void withSender(Control* sender, const std::function<void()>& call);
     Control& insertControl(ControlKind kind, const std::string& name, Control* container, const Control* above);
     Control* controlAtIn(const std::vector<Control*>& stack, int x, int y) const;
@@ -168,6 +180,8 @@ private:
     Control* eventSender_ = nullptr;
     WindowObserver* observer_ = nullptr;
     bool destroyed_ = false;
+    int batchDepth_ = 0;
+    KeyboardFocus focus_{*this};
     std::shared_ptr<const void> lifetime_ = std::make_shared<const int>(0);
 };
 

@@ -193,6 +193,57 @@ TEST_F(MainFormTest, EveryBoundEventHasAHandlerAndNothingElseIsBound)
                 w.onSizeChanged && w.onCanClose);
 }
 
+// What a screen reader calls each control: its caption, the name the form gives it when the caption
+// does not say what it is for, or its tab page's caption. Its form name stays its ID.
+TEST_F(MainFormTest, EveryControlIsCalledByWhatAPersonReadsAndFoundByItsFormName)
+{
+    const std::map<std::string, std::string> spoken{
+        {"超级按钮_搜索", "搜索"},       {"标签1", "最小化"},           {"列表框1", "搜索建议"},
+        {"编辑框_搜索", "搜索"},         {"高级选择夹1", ""},           {"超级按钮2", "播放器"},
+        {"超级按钮1", "片库"},           {"超级链接框_电视剧", "电视剧"}, {"超级链接框_电影", "电影"},
+        {"超级链接框_动漫", "动漫"},     {"超级链接框_综艺", "综艺"},     {"透明标签_退出", "退出"},
+        {"透明标签39", "Zorvane"},       {"超级按钮3", "搜索"},         {"图片框1", "片库"},
+        {"标签_剧名", "暂无"},           {"画板", ""},                 {"超级链接框7", "跳转"},
+        {"透明标签26", ""},             {"编辑框_跳页", "跳转页码"},     {"超级链接框1", "上一页"},
+        {"超级链接框2", "下一页"},       {"图片框3", "播放"},           {"图片框5", ""},
+        {"透明标签2", "播放源："},       {"组合框1", "播放源"},          {"超文本浏览框1", "播放器"},
+        {"超级列表框_列表", "播放列表"}, {"简介", "简介"},             {"海报", "海报"},
+        {"图片框2", "搜索"},             {"图片_搜索", ""},             {"标签_搜索", "剧名"},
+    };
+    ASSERT_EQ(spoken.size(), window->controls().size());
+    for (const ui::Control* control : window->controls()) {
+        SCOPED_TRACE(control->name());
+        ASSERT_TRUE(spoken.contains(control->name()));
+        EXPECT_EQ(control->accessibleName(), spoken.at(control->name()));
+        EXPECT_EQ(control->accessibleId(), control->name());
+    }
+}
+
+TEST_F(MainFormTest, TabGoesThroughTheCategoriesPageButtonsSearchPagingAndTheCornerMarks)
+{
+    // Without the grid built and with the player page hidden, Tab visits the rest of the order.
+    window->show();
+    const std::vector<std::string> expected{
+        "超级链接框_电视剧", "超级链接框_电影", "超级链接框_动漫", "超级链接框_综艺", "超级按钮1",
+        "超级按钮2",        "超级按钮3",      "编辑框_搜索",    "超级按钮_搜索",  "超级链接框1",
+        "超级链接框2",      "编辑框_跳页",    "超级链接框7",    "标签1",          "透明标签_退出",
+        "超级链接框_电视剧"};
+    std::vector<std::string> visited{window->keyboardFocus().focused()->name()};
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        window->keyboardFocus().userPressTab(false);
+        visited.push_back(window->keyboardFocus().focused()->name());
+    }
+    EXPECT_EQ(visited, expected);
+    window->control("高级选择夹1").setCurrentPage(1);
+    window->keyboardFocus().userPressTab(true);
+    window->keyboardFocus().userPressTab(true);
+    window->keyboardFocus().userPressTab(true);
+    EXPECT_EQ(window->keyboardFocus().focused()->name(), "超级列表框_列表") << "the player page's last stop";
+    window->keyboardFocus().userPressTab(true);
+    EXPECT_EQ(window->keyboardFocus().focused()->name(), "组合框1");
+    EXPECT_EQ(window->control("编辑框_跳页").properties().enterActivates, "超级链接框7");
+}
+
 struct HitCase {
     int x;
     int y;

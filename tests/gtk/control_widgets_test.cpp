@@ -84,13 +84,13 @@ TEST_F(ControlsOnScreen, FollowModelChanges)
     EXPECT_EQ(1300, player.width);
 }
 
-TEST_F(ControlsOnScreen, AClonesGetWidgetsAndNumberedAccessibleNames)
+TEST_F(ControlsOnScreen, AClonesGetWidgetsAndNumberedAccessibleIds)
 {
     ui::Control* last = nullptr;
     for (int i = 0; i < 7; ++i)
         last = &window.clone(*titleTemplate);
     ui::gtkview::ControlWidget& clone = widgetOf(*last);
-    EXPECT_STREQ(utf8("标签_剧名 7").c_str(), atk_object_get_name(gtk_widget_get_accessible(clone.inner)));
+    EXPECT_STREQ(utf8("标签_剧名 7").c_str(), atk_object_get_accessible_id(ui::gtkview::accessibleOf(clone)));
     EXPECT_STREQ(utf8("暂无").c_str(), gtk_label_get_text(GTK_LABEL(clone.inner)));
     EXPECT_FALSE(gtk_widget_get_visible(clone.outer));
     last->setVisible(true);

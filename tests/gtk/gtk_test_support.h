@@ -29,3 +29,6 @@ std::uint32_t drawnPixel(GtkWidget* widget, int x, int y);
 ui::gtkview::ControlWidget& widgetOf(const ui::Control& control);
 
 std::string utf8(const std::string& gbk);
+
+// The X window of a realized GTK window, as xdotool names it.
+unsigned long xWindowOf(GtkWidget* window);

@@ -227,28 +227,70 @@ TEST_F(WindowOnScreen, TheWindowManagersCloseIsACloseRequest)
 
 TEST_F(WindowOnScreen, ReportsWhatItShowsToAssistiveTechnology)
 {
+    // Each control is called by what a person reads and found by its form name, its accessible ID.
+    // A browser not shown yet has no view: its frame stands for it.
     for (const ui::Control* control : window.controls()) {
-        // A browser not shown yet has no view: its frame carries the name until then.
-        const ui::gtkview::ControlWidget& shown = widgetOf(*control);
-        AtkObject* accessible = gtk_widget_get_accessible(shown.inner != nullptr ? shown.inner : shown.outer);
-        EXPECT_STREQ(utf8(control->name()).c_str(), atk_object_get_name(accessible)) << utf8(control->name());
+        AtkObject* accessible = ui::gtkview::accessibleOf(widgetOf(*control));
+        EXPECT_STREQ(utf8(control->name()).c_str(), atk_object_get_accessible_id(accessible)) << utf8(control->name());
+        EXPECT_STREQ(utf8(control->accessibleName()).c_str(), atk_object_get_name(accessible)) << utf8(control->name());
     }
-    EXPECT_EQ(ATK_ROLE_PANEL, atk_object_get_role(gtk_widget_get_accessible(widgetOf(*browsePage).inner)));
-    EXPECT_EQ(ATK_ROLE_IMAGE, atk_object_get_role(gtk_widget_get_accessible(widgetOf(*tileTemplate).inner)));
-    EXPECT_EQ(ATK_ROLE_LINK, atk_object_get_role(gtk_widget_get_accessible(widgetOf(*link).inner)));
-    // A label's text and a list view's rows are readable there as on screen.
-    AtkObject* dashLabel = gtk_widget_get_accessible(widgetOf(*dash).inner);
-    ASSERT_TRUE(ATK_IS_TEXT(dashLabel));
-    gchar* text = atk_text_get_text(ATK_TEXT(dashLabel), 0, -1);
-    EXPECT_STREQ(utf8("—").c_str(), text);
-    g_free(text);
+    const struct {
+        ui::Control* control;
+        AtkRole role;
+        const char* name;
+    } cases[] = {
+        {link, ATK_ROLE_LINK, "电视剧"},           {searchButton, ATK_ROLE_PUSH_BUTTON, "搜索"},
+        {browsePage, ATK_ROLE_PANEL, "片库"},      {tab, ATK_ROLE_PANEL, ""},
+        {tileTemplate, ATK_ROLE_IMAGE, ""},        {episodes, ATK_ROLE_LIST, ""},
+        {suggestions, ATK_ROLE_LIST, ""},          {dash, ATK_ROLE_LABEL, "—"},
+        {sourceLabel, ATK_ROLE_LABEL, "播放源："}, {searchBox, ATK_ROLE_TEXT, ""},
+    };
+    for (const auto& c : cases) {
+        AtkObject* accessible = ui::gtkview::accessibleOf(widgetOf(*c.control));
+        EXPECT_EQ(c.role, atk_object_get_role(accessible)) << utf8(c.control->name());
+        EXPECT_STREQ(utf8(c.name).c_str(), atk_object_get_name(accessible)) << utf8(c.control->name());
+    }
+    // A label is one object: the label widget inside it is no child of its own.
+    EXPECT_EQ(0, atk_object_get_n_accessible_children(ui::gtkview::accessibleOf(widgetOf(*link))));
+    // A label that acts when pressed is a button, called by what it does.
+    dash->events.onLeftPress = [](ui::Control&, int, int, int) {};
+    dash->setAccessibleName("最小化");
+    AtkObject* minimize = ui::gtkview::accessibleOf(widgetOf(*dash));
+    EXPECT_EQ(ATK_ROLE_PUSH_BUTTON, atk_object_get_role(minimize));
+    EXPECT_STREQ(utf8("最小化").c_str(), atk_object_get_name(minimize));
+    // A list view's rows are readable there as on screen.
     episodes->addRow("第1集");
-    AtkObject* rows = gtk_widget_get_accessible(widgetOf(*episodes).inner);
+    AtkObject* rows = ui::gtkview::accessibleOf(widgetOf(*episodes));
     ASSERT_TRUE(ATK_IS_TABLE(rows));
     AtkObject* cell = atk_table_ref_at(ATK_TABLE(rows), 0, 0);
     ASSERT_NE(nullptr, cell);
     EXPECT_STREQ(utf8("第1集").c_str(), atk_object_get_name(cell));
     g_object_unref(cell);
+}
+
+// A tile is called by the title under it, follows it as it changes, and can be clicked from the
+// accessibility layer, which does what a press does.
+TEST_F(WindowOnScreen, ATileIsCalledByItsTitleAndClickedThroughItsAction)
+{
+    std::vector<ui::Control*> pressed;
+    tileTemplate->events.onLeftPress = [&](ui::Control& sender, int, int, int) { pressed.push_back(&sender); };
+    ui::Control& tile = window.clone(*tileTemplate);
+    ui::Control& title = window.clone(*titleTemplate);
+    tile.setLabelledBy(&title);
+    tile.setVisible(true);
+    AtkObject* accessible = ui::gtkview::accessibleOf(widgetOf(tile));
+    EXPECT_STREQ(utf8("暂无").c_str(), atk_object_get_name(accessible));
+    title.setCaption("流浪地球");
+    EXPECT_STREQ(utf8("流浪地球").c_str(), atk_object_get_name(accessible));
+    EXPECT_STREQ(utf8("画板 1").c_str(), atk_object_get_accessible_id(accessible));
+    ASSERT_TRUE(ATK_IS_ACTION(accessible));
+    ASSERT_EQ(1, atk_action_get_n_actions(ATK_ACTION(accessible)));
+    EXPECT_STREQ("click", atk_action_get_name(ATK_ACTION(accessible), 0));
+    EXPECT_TRUE(atk_action_do_action(ATK_ACTION(accessible), 0));
+    ASSERT_TRUE(settleUntil([&] { return !pressed.empty(); }));
+    EXPECT_EQ(pressed, std::vector<ui::Control*>{&tile});
+    EXPECT_EQ(0, atk_action_get_n_actions(ATK_ACTION(ui::gtkview::accessibleOf(widgetOf(*browsePage)))))
+        << "a page holding controls is no button";
 }
 
 TEST(WindowLifetime, ShowingCentredMovesOnceAndTheScreensAnswerRaisesNothingMore)

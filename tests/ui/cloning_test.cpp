@@ -55,16 +55,16 @@ TEST_F(CloningTest, CloneSharesTheBindingsAndReportsItselfAsSender)
     EXPECT_EQ(pressed[1], &first);
 }
 
-TEST_F(CloningTest, ClonesAreNamedAfterTheirTemplateWithTheirNumberInOrderOfMaking)
+TEST_F(CloningTest, ClonesAreIdentifiedByTheirTemplateAndTheirNumberInOrderOfMaking)
 {
     std::vector<ui::Control*> clones;
     for (int i = 0; i < 3; ++i)
         clones.push_back(&window.clone(label));
     ui::Control& otherClone = window.clone(tile);
-    EXPECT_EQ(clones[0]->accessibleName(), "label 1");
-    EXPECT_EQ(clones[2]->accessibleName(), "label 3");
-    EXPECT_EQ(otherClone.accessibleName(), "tile 1");
-    EXPECT_EQ(label.accessibleName(), "label");
+    EXPECT_EQ(clones[0]->accessibleId(), "label 1");
+    EXPECT_EQ(clones[2]->accessibleId(), "label 3");
+    EXPECT_EQ(otherClone.accessibleId(), "tile 1");
+    EXPECT_EQ(label.accessibleId(), "label");
     EXPECT_EQ(clones[1]->cloneTemplate(), &label);
     EXPECT_EQ(window.find(""), nullptr);
 }
