@@ -11,7 +11,10 @@
 # - the window shown after start, against a bare GTK window plus one list round trip, timed from
 #   outside by the X server's map notification (zorvane_map_watch), with where the time goes, from
 #   the service's request log;
-# - memory after 50 page changes against after the first (zorvane_memory_bench).
+# - memory after 50 page changes against after the first (zorvane_memory_bench);
+# - the CPU that playing the demo's video costs zorvane and its web processes, against gst-play-1.0
+#   playing it at the browser's size (bench/playback_cpu.sh, in a namespace and X server of its
+#   own), with the X servers' share and the frames a second beside it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -19,7 +22,7 @@ if [[ ${ZORVANE_PRIVATE_NET:-} != "$(readlink /proc/self/ns/net)" ]]; then
   exec bash "$root/tests/support/in_private_net.sh" bash "$root/tests/support/with_xvfb.sh" bash "$0" "$build"
 fi
 for program in tools/catalogue_service/zorvane-catalogue zorvane bench/zorvane_bench bench/zorvane_pages_bench \
-  bench/zorvane_memory_bench bench/zorvane_bare_window bench/zorvane_map_watch; do
+  bench/zorvane_memory_bench bench/zorvane_bare_window bench/zorvane_map_watch bench/zorvane_frame_watch; do
   [[ -x $build/$program ]] || { echo "missing $build/$program: build it first" >&2; exit 1; }
 done
 
@@ -63,6 +66,12 @@ for run in 0 1 2 3 4 5; do
   ((run == 0)) || echo "bare	$line" >>"$work/window.txt"
   sleep 0.5 # the poster downloads of the ended program are over at the service
 done
+
+echo "== playback CPU against a dedicated player" >&2
+# Its own namespace and X server: it starts its own service, and its X server's CPU is then only
+# what the playing costs.
+env -u ZORVANE_PRIVATE_NET -u ZORVANE_XVFB_DISPLAY bash "$root/bench/playback_cpu.sh" "$build" \
+  >"$work/playback.txt" 2>"$work/playback.err" || true
 
 python3 - "$work" <<'EOF'
 import json, re, statistics, sys
@@ -154,6 +163,21 @@ if m:
         f"{growth:+.1f} MB", "<= +20 MB", growth <= 20, f"{shown} of {changes} changes showed every poster")
 else:
     row("memory after 50 page changes", "-", "-", "-", "<= +20 MB", False, "no figure from zorvane_memory_bench")
+
+# Playback: the CPU of zorvane and its web processes against a dedicated player's, over the same
+# window; met only while the video also keeps its frame rate and moves.
+m = re.search(r"^PLAYBACK\t" + "\t".join([r"([\d.]+)"] * 9), text("playback.txt"), re.M)
+if m and float(m.group(2)) > 0:
+    program, player, program_x, player_x, program_fps, player_fps = (float(g) for g in m.groups()[:6])
+    changed, player_changed, pairs = (int(g) for g in m.groups()[6:])
+    smooth = program_fps >= 0.8 * player_fps and 2 * changed >= pairs
+    row("playback CPU, program + web processes (dedicated player)", f"{program:.1f}% core", f"{player:.1f}% core",
+        f"{program / player:.1f}x", "<= 1.5x", program <= 1.5 * player and smooth,
+        f"X server {program_x:.1f}% (player's {player_x:.1f}%); {program_fps:.0f} frames/s (player {player_fps:.0f}); "
+        f"the picture moved in {changed} of {pairs} screenshot pairs (player {player_changed})")
+else:
+    row("playback CPU, program + web processes (dedicated player)", "-", "-", "-", "<= 1.5x", False,
+        "no figure from bench/playback_cpu.sh: " + " ".join(text("playback.err").split()[-30:]))
 
 print(f"Round trips at the service's 100 ms delay: list page {list_rtt:.0f} ms, poster {poster_rtt:.0f} ms\n")
 head = ("figure", "measured", "baseline", "ratio", "target", "")

@@ -83,6 +83,8 @@ WebKitSettings* playerSettings(const WebEngine& e)
     WebKitSettings* settings = e.newSettings();
     g_object_set(settings, "enable-fullscreen", TRUE, "media-playback-requires-user-gesture", FALSE,
                  "enable-mediasource", TRUE, "enable-developer-extras", FALSE, nullptr);
+    // No GL compositing: on a software GL it doubles the CPU a playing video costs, for no more frames.
+    g_object_set(settings, "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
     return settings;
 }
 
