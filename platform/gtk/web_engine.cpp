@@ -78,13 +78,28 @@ const WebEngine& engine()
     return loaded;
 }
 
+// Whether the machine has a GPU that programs may render with (a DRM render node).
+bool hasRenderNode()
+{
+    GDir* devices = g_dir_open("/dev/dri", 0, nullptr);
+    if (devices == nullptr)
+        return false;
+    bool found = false;
+    while (const char* name = g_dir_read_name(devices))
+        found = found || g_str_has_prefix(name, "renderD");
+    g_dir_close(devices);
+    return found;
+}
+
 WebKitSettings* playerSettings(const WebEngine& e)
 {
     WebKitSettings* settings = e.newSettings();
     g_object_set(settings, "enable-fullscreen", TRUE, "media-playback-requires-user-gesture", FALSE,
                  "enable-mediasource", TRUE, "enable-developer-extras", FALSE, nullptr);
-    // No GL compositing: on a software GL it doubles the CPU a playing video costs, for no more frames.
-    g_object_set(settings, "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+    // Without a GPU, GL compositing runs on a software GL and doubles the CPU a playing video costs,
+    // for no more frames; with one, the engine's own choice stands.
+    if (!hasRenderNode())
+        g_object_set(settings, "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
     return settings;
 }
 
