@@ -607,6 +607,10 @@ void WindowRenderer::reportConfigure()
     gdk_window_get_origin(window, &clientX, &clientY);
     const int clientWidth = gdk_window_get_width(window);
     const int clientHeight = gdk_window_get_height(window);
+    // A borderless window has no frame, whatever the window manager wraps it in: a compositor's
+    // invisible margin (for its shadow or resize handles) is not part of the window.
+    if (model_.properties().border == WindowBorder::None)
+        frame = GdkRectangle{clientX, clientY, clientWidth, clientHeight};
     const Insets insets{clientX - frame.x, clientY - frame.y, frame.x + frame.width - (clientX + clientWidth),
                         frame.y + frame.height - (clientY + clientHeight)};
     // A frame that does not hold the client area is one the window manager is still making (openbox
