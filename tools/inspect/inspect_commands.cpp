@@ -157,6 +157,9 @@ std::optional<FailureReason> runLoad(ExchangeRecorder& recorder, const std::func
             return failure;
         }
     }
+    // An empty page leaves the client's record as it was, which would look like a find.
+    if (!exchanges.empty() && exchanges.back().bytes == 0)
+        return FailureReason{"no match", "the page was empty", exchanges.back().url};
     if (found())
         return std::nullopt;
     if (exchanges.empty())

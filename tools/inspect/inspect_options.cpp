@@ -87,7 +87,7 @@ std::string inspectUsage()
            "suggestions for its first character and the parse page of its first episode.\n"
            "Each load that failed is reported with its reason: connection refused, host not found,\n"
            "time-out, HTTP status N, cut off, size cap, no match, or not run (the budget was spent).\n"
-           "Exit status: 0 when every load succeeded, 1 when one failed or did not run, 2 on a usage error.\n"
+           "Exit status: 2 on a usage error; check exits 1 when a load failed or did not run; otherwise 0.\n"
            "Options (the defaults are the addresses Zorvane was built with):\n"
            "  --base URL      the site's address, scheme and host (default " + builtIn.baseUrl + ");\n"
            "                  the other endpoints move with it unless given on their own\n"

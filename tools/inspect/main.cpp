@@ -25,8 +25,9 @@ int main(int argc, char** argv)
         inet::setInetApi(nullptr);
         // Scraped bytes need not be valid UTF-8 after conversion; replace what is not.
         std::cout << result.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
-        // A load that failed fails the run, so a cron job notices a changed or broken site.
-        if (result.contains("ok") && !result["ok"].get<bool>())
+        // A check that found a failure fails the run, so a cron job notices a changed or broken site;
+        // the other commands show what was found, their failures with it.
+        if (args.front() == "check" && !result["ok"].get<bool>())
             return 1;
     } catch (const UsageError& e) {
         inet::setInetApi(nullptr);
