@@ -207,6 +207,7 @@ void HttpServer::stop()
 {
     stopping_ = true;
     {
+        // Taken so that a worker between its check and its wait cannot miss the notification.
         std::lock_guard lock(jobsMutex_);
     }
     jobsReady_.notify_all();
@@ -338,7 +339,10 @@ void HttpServer::readFrom(Connection& connection)
     for (;;) {
         const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            closeConnection(fd);
+            // A client that sent its whole request and then closed its side still gets the answer.
+            // (A refused request has closed its connection already.)
+            if (got < 0 || (!takeRequest(connection) && connections_[fd]))
+                closeConnection(fd);
             return;
         }
         if (got < 0)
