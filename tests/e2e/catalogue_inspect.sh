@@ -72,16 +72,23 @@ run() {
 }
 
 # check NAME PYTHON-CODE MESSAGE: the code sees the inspector's output as d (and the other outputs
-# through load(name)) and must leave ok true.
+# through load(name)), the reasons its failed loads give as reasons, and must leave ok true.
 check() {
   python3 - "$tmp" "$1" "$2" <<'EOF' || fail "$1: $3 (output: $(head -c 600 "$tmp/$1.json"))"
 import json, os, re, sys
 folder, name, code = sys.argv[1:4]
 base = os.environ["base"]
+# What a command found, without its report of failed loads (the reasons are given apart).
 def load(n):
     with open(os.path.join(folder, n + ".json"), encoding="utf-8") as f:
-        return json.load(f)
+        found = json.load(f)
+    found.pop("failures", None)
+    found.pop("ok", None)
+    return found
 d = load(name)
+with open(os.path.join(folder, name + ".json"), encoding="utf-8") as f:
+    failures = json.load(f).get("failures", [])
+reasons = [f["reason"] for f in failures]
 ok = False
 exec(code)
 sys.exit(0 if ok else 1)
@@ -175,7 +182,7 @@ ok = (d["title"] == v["title"] and len(s) == len(f["sources"]) and s[0]["name"] 
   "variety after film: only source 1 gets new episodes, the film's site names stay"
 
 run film_then_failure detail dianying "$film" dianying "http://127.0.0.1:1/m/dy0001.html"
-check film_then_failure 'ok = d == load("film")' "a failed later detail load leaves the record as it was"
+check film_then_failure 'ok = d == load("film") and reasons == ["connection refused"]' "a failed later detail load leaves the record as it was"
 
 run unknown_detail detail dianying "$base/m/dy9999.html"
 check unknown_detail 'ok = d["title"] == "" and len(d["sources"]) == 1 and d["sources"][0]["episodes"] == [{"name": "", "url": ""}]' \
@@ -197,14 +204,14 @@ ok = d["result"] == 0 and len(items) > 0 and all(i["category"] == "" and i["titl
   "a word found only in synopses: fallback layout, result 0, entries without category"
 
 run search_none search 不存在的词语
-check search_none 'ok = d == {"result": 0, "items": []}' "a word found nowhere: result 0, no entries"
+check search_none 'ok = d == {"result": 0, "items": []} and reasons == ["no match"]' "a word found nowhere: result 0, no entries, named no match"
 
 run suggest suggest 星
 check suggest 'ok = 0 < len(d["suggestions"]) <= 10 and all("星" in s for s in d["suggestions"])' \
   "suggestions for a Chinese keyword arrive in GBK and come back as UTF-8 titles"
 
 run suggest_none suggest 不存在的词语
-check suggest_none 'ok = d == {"suggestions": []}' "no suggestions for a word found nowhere"
+check suggest_none 'ok = d == {"suggestions": []} and reasons == ["no match"]' "no suggestions for a word found nowhere, named no match"
 
 # ---- parse page and sample video ----------------------------------------------------------------
 play=$(python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['playUrl'])" "$tmp/film.json")
@@ -288,7 +295,7 @@ start_service --log "$tmp/faults.jsonl" --fault 'status500:/dianying/list' --fau
 
 [[ $(curl -s -o /dev/null -w '%{http_code}' "$base/dianying/list?pageno=1") == 500 ]] || fail "status500 does not answer 500"
 run fault500 list dianying 1
-check fault500 'ok = d["items"] == []' "status500 on the list: an error page, no entries, exit 0"
+check fault500 'ok = d["items"] == [] and reasons == ["HTTP status 500"]' "status500 on the list: an error page, no entries, the status named, exit 0"
 python3 - "$tmp/faults.jsonl" <<'EOF' || fail "the request log does not name the fault applied"
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8")]
@@ -298,17 +305,17 @@ EOF
 pass "the request log names the fault applied"
 
 run fault_empty list dianshi 1 dianshi 2
-check fault_empty 'ok = len(d["items"]) == 30 and d["items"][0]["detailUrl"].endswith("/m/ds0001.html")' \
-  "a later load that fetches nothing keeps the earlier entries"
+check fault_empty 'ok = len(d["items"]) == 30 and d["items"][0]["detailUrl"].endswith("/m/ds0001.html") and reasons == ["no match"]' \
+  "a later load that fetches nothing keeps the earlier entries and is named no match"
 
 run fault_reset list dongman 1 dongman 2
-check fault_reset 'ok = d["items"] == load("list_dongman_1")["items"]' \
-  "a later list load reset mid-body keeps the earlier entries"
+check fault_reset 'ok = d["items"] == load("list_dongman_1")["items"] and reasons == ["cut off"]' \
+  "a later list load reset mid-body keeps the earlier entries and is named cut off"
 run fault_list500 list dianshi 1 dianshi 3
-check fault_list500 'ok = d["items"] == load("list_dianshi_1")["items"]' \
+check fault_list500 'ok = d["items"] == load("list_dianshi_1")["items"] and reasons == ["HTTP status 500"]' \
   "a later list load answered with status 500 keeps the earlier entries"
 run fault_list503 list dongman 1 dongman 3
-check fault_list503 'ok = d["items"] == load("list_dongman_1")["items"]' \
+check fault_list503 'ok = d["items"] == load("list_dongman_1")["items"] and reasons == ["HTTP status 503"]' \
   "a later list load answered with status 503 keeps the earlier entries"
 run fault_garbage list zongyi 1 zongyi 2
 check fault_garbage 'ok = isinstance(d["items"], list) and len(d["items"]) <= 30' "random bytes: the inspector survives"
@@ -318,22 +325,22 @@ pass "huge sends an 80 MiB body"
 
 # ---- later loads that fail leave what the earlier ones left ------------------------------------
 run fault_series_reset detail dianshi "$base/m/ds0001.html" dianshi "$base/m/ds0002.html"
-check fault_series_reset 'ok = d == load("series")' "a later series page cut off mid-transfer leaves the record as it was"
+check fault_series_reset 'ok = d == load("series") and reasons == ["cut off"]' "a later series page cut off mid-transfer leaves the record as it was"
 run fault_detail500 detail dongman "$base/m/dm0002.html" dongman "$base/m/dm0003.html"
-check fault_detail500 'ok = d == load("animation")' "a later detail page with status 500 leaves the record as it was"
+check fault_detail500 'ok = d == load("animation") and reasons == ["HTTP status 500"]' "a later detail page with status 500 leaves the record as it was"
 run fault_huge_detail detail dianying "$film" dianying "$base/m/dy0003.html"
-check fault_huge_detail 'ok = d == load("film")' "a later detail page past 8 MiB is broken off and leaves the record as it was"
+check fault_huge_detail 'ok = d == load("film") and reasons == ["size cap"] and "8 MiB" in failures[0]["detail"]' "a later detail page past 8 MiB is broken off and leaves the record as it was"
 
 run fault_search_reset search 星河 月
-check fault_search_reset 'ok = d == {"result": -1, "items": load("search_title")["items"]}' \
+check fault_search_reset 'ok = d == {"result": -1, "items": load("search_title")["items"]} and reasons == ["cut off"]' \
   "a later search page cut off mid-transfer answers -1 and keeps the earlier results"
 run fault_search500 search 星河 雨
-check fault_search500 'ok = d == {"result": -1, "items": load("search_title")["items"]}' \
+check fault_search500 'ok = d == {"result": -1, "items": load("search_title")["items"]} and reasons == ["HTTP status 500"]' \
   "a later search page with status 500 answers -1 and keeps the earlier results"
 run fault_suggest503 suggest 雨
-check fault_suggest503 'ok = d == {"suggestions": []}' "suggestions answered with status 503: none (not the error page's quoted texts)"
+check fault_suggest503 'ok = d == {"suggestions": []} and reasons == ["HTTP status 503"]' "suggestions answered with status 503: none (not the error page's quoted texts)"
 run fault_suggest_reset suggest 月
-check fault_suggest_reset 'ok = d == {"suggestions": []}' "suggestions cut off mid-transfer: none"
+check fault_suggest_reset 'ok = d == {"suggestions": []} and reasons == ["cut off"]' "suggestions cut off mid-transfer: none"
 
 # The budgets, in real time: 15 s without a byte, 30 s in all.
 curl -s -o "$tmp/trickled" -m 3 "$base/m/dy0004.html"
@@ -343,13 +350,13 @@ pass "trickle sends the body one byte a second"
 start=$SECONDS
 run fault_stall detail dianying "$film" dianying "$base/m/dy0002.html"
 took=$((SECONDS - start))
-check fault_stall 'ok = d == load("film")' "a detail page that stalls is given up and leaves the record as it was"
+check fault_stall 'ok = d == load("film") and reasons == ["time-out"] and "15 s" in failures[0]["detail"]' "a detail page that stalls is given up and leaves the record as it was"
 ((took >= 14 && took <= 25)) || fail "a stalled detail page was given up after ${took} s, not after 15 s without a byte"
 pass "a stalled detail page is given up after 15 s without a byte (${took} s)"
 start=$SECONDS
 run fault_trickle detail dianying "$film" dianying "$base/m/dy0004.html"
 took=$((SECONDS - start))
-check fault_trickle 'ok = d == load("film")' "a detail page that trickles is given up and leaves the record as it was"
+check fault_trickle 'ok = d == load("film") and reasons == ["time-out"] and "30 s" in failures[0]["detail"]' "a detail page that trickles is given up and leaves the record as it was"
 ((took >= 29 && took <= 40)) || fail "a trickling detail page was given up after ${took} s, not after 30 s"
 pass "a trickling detail page is given up after 30 s in all (${took} s)"
 
@@ -375,7 +382,9 @@ wait "$stalled_client" 2>/dev/null
 pass "SIGTERM stops the service cleanly, also with a stalled answer pending"
 
 # ---- usage errors ------------------------------------------------------------------------------
-for args in "list dianying" "list dianying one" "detail dianying" "search" "suggest a b" "frobnicate" ""; do
+for args in "list dianying" "list dianying one" "detail dianying" "search" "suggest a b" "frobnicate" "" \
+  "list nosuchcat 1" "list dianying 1 nosuchcat 2" "detail nosuchcat $base/m/dy0001.html" "--budget 0 check" \
+  "--budget soon check" "--base" "--frobnicate x check"; do
   # shellcheck disable=SC2086
   "$inspect" $args >/dev/null 2>"$tmp/usage.err"
   rc=$?

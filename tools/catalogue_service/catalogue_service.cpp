@@ -161,55 +161,28 @@ bool someoneListens(int port)
 
 CatalogueService::CatalogueService(Catalogue catalogue, ServiceOptions options, std::string sampleVideo)
     : catalogue_(std::move(catalogue)), options_(std::move(options)),
-      base_("http://127.0.0.1:" + std::to_string(options_.port)), sampleVideoPath_(std::move(sampleVideo))
+      base_("http://127.0.0.1:" + std::to_string(options_.port)), sampleVideoPath_(std::move(sampleVideo)),
+      server_(ServerLimits{}, [this](const httplib::Request& request) { return handle(request); })
 {
     sampleVideo_ = readFile(sampleVideoPath_);
     if (sampleVideo_.empty())
         std::cerr << "zorvane-catalogue: no sample video at " << sampleVideoPath_ << "; parse pages will not play\n";
     if (!options_.logFile.empty())
         log_ = std::make_unique<RequestLog>(options_.logFile);
-    // Thirty poster workers of the browse page fetch at once; stalled answers hold a thread each.
-    server_.new_task_queue = [] { return new httplib::ThreadPool(48); };
-    server_.set_keep_alive_timeout(2);
-    server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        handle(request, response);
-    });
-    // The site is read-only; other methods are logged and refused.
-    const auto refuse = [this](const httplib::Request& request, httplib::Response& response) {
-        if (log_)
-            log_->write(request);
-        response.set_header("Server", "zorvane-catalogue");
-        response.status = 405;
-        response.set_content(errorPage(405, "只接受 GET 请求"), "text/html; charset=utf-8");
-    };
-    server_.Post(".*", refuse);
-    server_.Put(".*", refuse);
-    server_.Delete(".*", refuse);
-    server_.Patch(".*", refuse);
 }
 
 bool CatalogueService::bind()
 {
-    // The server library binds with SO_REUSEPORT, which would let this service share the port
-    // with another listener instead of failing; so look for a listener first.
-    server_.set_socket_options([this](socket_t socket) {
-        httplib::default_socket_options(socket);
-        listeningSocket_ = socket;
-    });
-    if (someoneListens(options_.port) || !server_.bind_to_port("127.0.0.1", options_.port)) {
+    // Another listener on the port is a reason to stop, not to share it.
+    if (someoneListens(options_.port) || !server_.bind(options_.port)) {
         std::cerr << "zorvane-catalogue: cannot listen on 127.0.0.1:" << options_.port
                   << " (is another program using the port?)\n";
         return false;
     }
-    // The server library queues only 5 connections that wait to be accepted. A search page's 24
-    // posters are asked for at once; the kernel would drop the rest, and their clients would try
-    // again only after a second. Listening again on the bound socket makes the queue longer.
-    if (listeningSocket_ >= 0)
-        ::listen(listeningSocket_, 128);
     return true;
 }
 
-void CatalogueService::serve() { server_.listen_after_bind(); }
+void CatalogueService::serve() { server_.serve(); }
 
 void CatalogueService::stop()
 {
@@ -227,30 +200,23 @@ bool CatalogueService::pause(long ms)
     return !stopSignal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
 }
 
-void CatalogueService::handle(const httplib::Request& request, httplib::Response& response)
+Reply CatalogueService::handle(const httplib::Request& request)
 {
+    // The site is read-only; other methods are logged and refused.
+    if (request.method != "GET" && request.method != "HEAD") {
+        if (log_)
+            log_->write(request);
+        return {405, "text/html; charset=utf-8", errorPage(405, "只接受 GET 请求"), 0, {}};
+    }
     const FaultRule* rule = faultFor(request);
     if (log_)
         log_->write(request, rule ? faultModeName(rule->mode) : "");
-    // Lets scripts tell this service from another program on the port.
-    response.set_header("Server", "zorvane-catalogue");
-    if (options_.delayMs > 0 && !pause(options_.delayMs)) {
-        response.status = 503;
-        return;
-    }
+    if (options_.delayMs > 0 && !pause(options_.delayMs))
+        return {503, "text/plain; charset=utf-8", "", 0, {}};
     Answer normal = answer(request);
-    if (rule != nullptr) {
-        deliverWithFault(*rule, std::move(normal), response);
-        return;
-    }
-    if (normal.status == 204) {
-        response.status = 204;
-        return;
-    }
-    // A 200 is left to the server library, which makes it a 206 for a range request.
-    if (normal.status != 200)
-        response.status = normal.status;
-    response.set_content(std::move(normal.body), normal.contentType.c_str());
+    if (rule != nullptr)
+        return deliverWithFault(*rule, std::move(normal));
+    return {normal.status, normal.contentType, std::move(normal.body), 0, {}};
 }
 
 Answer CatalogueService::answer(const httplib::Request& request)
@@ -342,30 +308,22 @@ const FaultRule* CatalogueService::faultFor(const httplib::Request& request) con
     return nullptr;
 }
 
-void CatalogueService::deliverWithFault(const FaultRule& rule, Answer normal, httplib::Response& response)
+Reply CatalogueService::deliverWithFault(const FaultRule& rule, Answer normal)
 {
     switch (rule.mode) {
     case FaultMode::status500:
-        response.status = 500;
-        response.set_content(errorPage(500, "服务器内部错误"), "text/html; charset=utf-8");
-        return;
+        return {500, "text/html; charset=utf-8", errorPage(500, "服务器内部错误"), 0, {}};
     case FaultMode::status503:
-        response.status = 503;
-        response.set_content(errorPage(503, "服务暂时不可用"), "text/html; charset=utf-8");
-        return;
+        return {503, "text/html; charset=utf-8", errorPage(503, "服务暂时不可用"), 0, {}};
     case FaultMode::empty:
-        response.status = 200;
-        response.set_content(std::string(), normal.contentType.c_str());
-        return;
+        return {200, normal.contentType, "", 0, {}};
     case FaultMode::garbage: {
         std::random_device device;
         std::mt19937 random(device());
         std::string bytes(4096 + random() % 61440, '\0');
         for (auto& b : bytes)
             b = static_cast<char>(random() & 0xFF);
-        response.status = 200;
-        response.set_content(std::move(bytes), normal.contentType.c_str());
-        return;
+        return {200, normal.contentType, std::move(bytes), 0, {}};
     }
     case FaultMode::reset:
     case FaultMode::stall: {
@@ -375,63 +333,52 @@ void CatalogueService::deliverWithFault(const FaultRule& rule, Answer normal, ht
         auto body = std::make_shared<std::string>(std::move(normal.body));
         if (body->size() < 2)
             body->append(64, ' ');
-        response.status = normal.status;
-        response.set_content_provider(
-            body->size(), normal.contentType.c_str(),
-            [this, body, stall](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                const std::size_t half = body->size() / 2;
-                if (offset < half)
-                    return sink.write(body->data() + offset, half - offset);
-                if (stall)
-                    pause(stallMs);
-                return false;
-            });
-        return;
+        return {normal.status, normal.contentType, "", body->size(), [this, body, stall](BodyWriter& writer) {
+                    writer.write(body->data(), body->size() / 2);
+                    if (stall)
+                        pause(stallMs);
+                    return false;
+                }};
     }
     case FaultMode::slow:
         // The whole answer, as it would be, only three seconds late.
-        if (!pause(slowMs)) {
-            response.status = 503;
-            return;
-        }
-        if (normal.status != 200)
-            response.status = normal.status;
-        response.set_content(std::move(normal.body), normal.contentType.c_str());
-        return;
+        if (!pause(slowMs))
+            return {503, "text/plain; charset=utf-8", "", 0, {}};
+        return {normal.status, normal.contentType, std::move(normal.body), 0, {}};
     case FaultMode::trickle: {
         // The whole length is announced and the head goes out at once; then one byte a second,
         // so a client always sees progress but waits a second for every byte.
         auto body = std::make_shared<std::string>(std::move(normal.body));
-        response.status = normal.status;
-        response.set_content_provider(
-            body->size(), normal.contentType.c_str(),
-            [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (offset > 0 && !pause(trickleIntervalMs))
-                    return false;
-                return sink.write(body->data() + offset, 1);
-            });
-        return;
+        return {normal.status, normal.contentType, "", body->size(), [this, body](BodyWriter& writer) {
+                    for (std::size_t offset = 0; offset < body->size(); ++offset) {
+                        if ((offset > 0 && !pause(trickleIntervalMs)) || !writer.write(body->data() + offset, 1))
+                            return false;
+                    }
+                    return true;
+                }};
     }
     case FaultMode::huge: {
         auto body = std::make_shared<std::string>(std::move(normal.body));
-        response.status = normal.status;
-        response.set_content_provider(
-            std::max(hugeBodySize, body->size()), normal.contentType.c_str(),
-            [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                if (stopping_)
-                    return false;
-                if (offset < body->size())
-                    return sink.write(body->data() + offset, body->size() - offset);
-                static const std::string filler = [] {
-                    std::string line = "<!-- filler filler filler filler filler filler filler filler -->\r\n";
-                    std::string block;
-                    while (block.size() < 65536)
-                        block += line;
-                    return block;
-                }();
-                return sink.write(filler.data(), std::min(length, filler.size()));
-            });
-        return;
+        const std::size_t length = std::max(hugeBodySize, body->size());
+        return {normal.status, normal.contentType, "", length, [this, body, length](BodyWriter& writer) {
+                    if (!writer.write(body->data(), body->size()))
+                        return false;
+                    static const std::string filler = [] {
+                        std::string line = "<!-- filler filler filler filler filler filler filler filler -->\r\n";
+                        std::string block;
+                        while (block.size() < 65536)
+                            block += line;
+                        return block;
+                    }();
+                    for (std::size_t sent = body->size(); sent < length;) {
+                        const std::size_t n = std::min(length - sent, filler.size());
+                        if (stopping_ || !writer.write(filler.data(), n))
+                            return false;
+                        sent += n;
+                    }
+                    return true;
+                }};
     }
     }
+    return {500, "text/plain; charset=utf-8", "", 0, {}};
 }

@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include "catalogue_model.h"
+#include "http_server.h"
 #include "request_log.h"
 #include "service_options.h"
 
@@ -33,13 +34,13 @@ public:
     void stop();
 
 private:
-    void handle(const httplib::Request& request, httplib::Response& response);
+    Reply handle(const httplib::Request& request);
     Answer answer(const httplib::Request& request);
     Answer poster(const std::string& name);
     // The parse page and its files from --parse-dir; path is the request's, under /webcloud.
     Answer parseDirFile(const std::string& path) const;
     const FaultRule* faultFor(const httplib::Request& request) const;
-    void deliverWithFault(const FaultRule& rule, Answer answer, httplib::Response& response);
+    Reply deliverWithFault(const FaultRule& rule, Answer answer);
     // Waits up to `ms` milliseconds; false when the service is stopping.
     bool pause(long ms);
 
@@ -49,8 +50,7 @@ private:
     std::string sampleVideoPath_;
     std::string sampleVideo_;
     std::unique_ptr<RequestLog> log_;
-    httplib::Server server_;
-    int listeningSocket_ = -1;
+    HttpServer server_;
 
     std::mutex posterMutex_;
     std::map<std::string, std::string> posterCache_;
