@@ -607,17 +607,19 @@ void WindowRenderer::reportConfigure()
     gdk_window_get_origin(window, &clientX, &clientY);
     const int clientWidth = gdk_window_get_width(window);
     const int clientHeight = gdk_window_get_height(window);
-    // A borderless window has no frame, whatever the window manager wraps it in: a compositor's
-    // invisible margin (for its shadow or resize handles) is not part of the window.
-    if (model_.properties().border == WindowBorder::None)
-        frame = GdkRectangle{clientX, clientY, clientWidth, clientHeight};
-    const Insets insets{clientX - frame.x, clientY - frame.y, frame.x + frame.width - (clientX + clientWidth),
-                        frame.y + frame.height - (clientY + clientHeight)};
+    Insets insets{clientX - frame.x, clientY - frame.y, frame.x + frame.width - (clientX + clientWidth),
+                  frame.y + frame.height - (clientY + clientHeight)};
     // A frame that does not hold the client area is one the window manager is still making (openbox
     // maps the window before it sizes and places the new frame; and the frame and the client's place
     // are read one after the other): the next configure event tells.
     if (insets.left < 0 || insets.top < 0 || insets.right < 0 || insets.bottom < 0)
         return;
+    // A borderless window has no frame, whatever the window manager wraps it in: a compositor's
+    // invisible margin (for its shadow or resize handles) is not part of the window.
+    if (model_.properties().border == WindowBorder::None) {
+        frame = GdkRectangle{clientX, clientY, clientWidth, clientHeight};
+        insets = Insets{};
+    }
     const bool newFrame = insets.left != insets_.left || insets.top != insets_.top || insets.right != insets_.right ||
                           insets.bottom != insets_.bottom;
     const bool recentRequest = g_get_monotonic_time() - request_.since < requestPatienceMicroseconds;
