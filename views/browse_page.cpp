@@ -83,6 +83,10 @@ bool loadPageShown(const std::string& category, int page, const std::string& pag
     loadBrowseList(category, page, state.listItems);
     const LoadOutcome outcome = lastLoadOutcome();
     if (outcome.failed()) {
+        // Before any list has come (the first one at start failed) no page is shown: the category
+        // is taken all the same, with page 0, so that next loads its page 1.
+        if (state.currentCategory.empty())
+            state.currentCategory = category;
         showFailureNotice(what, "载入", outcome);
         return false;
     }

@@ -207,6 +207,20 @@ TEST_F(BrowsePage, AFailedNextPageKeepsTheOldEntriesAndTheirLabelAndSaysWhy)
     toolkit.finishWorkers();
 }
 
+TEST_F(BrowsePage, WhenTheFirstListFailsNextLoadsPageOneOfTheFilms)
+{
+    catalogue.lists.erase({"dianying", 1});
+    open();
+    EXPECT_EQ(pageLabel(), "") << "no page is shown";
+    EXPECT_EQ(notice(), "电影第1页没能载入：服务器没有应答。");
+    catalogue.lists[{"dianying", 1}] = listOf("dianying", 1, 30);
+    press("超级链接框2");
+    EXPECT_EQ(catalogue.listRequests.back(), ListRequest("dianying", 1));
+    EXPECT_EQ(pageLabel(), "共有： 24页/当前：第1页");
+    EXPECT_EQ(notice(), "");
+    toolkit.finishWorkers();
+}
+
 TEST_F(BrowsePage, AFailedCategoryKeepsTheCategoryShownAndThePageShown)
 {
     open();
