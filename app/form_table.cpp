@@ -13,9 +13,14 @@ const ui::Font synopsisFont{"Microsoft YaHei", 12, false};
 
 constexpr ui::Color searchTextColor = 0xC06000;
 constexpr ui::Color titleColor = 0x8080C0;
+constexpr ui::Color noticeColor = 0xFFB347;
 
 const std::array controls{
     // Directly on the window.
+    // The failure notice: in the free stretch of the top strip, between the page buttons and the
+    // search box, so it covers no control; hidden until a load fails.
+    ControlSpec{.name = "透明标签_提示", .kind = ControlKind::TransparentLabel, .left = 462, .top = 33, .width = 524,
+                .height = 28, .hidden = true, .textColor = noticeColor, .font = pageFont},
     ControlSpec{.name = "超级按钮_搜索", .kind = ControlKind::Button, .left = 1288, .top = 38, .width = 48, .height = 24,
                 .caption = "搜索"},
     ControlSpec{.name = "标签1", .kind = ControlKind::Label, .left = 1304, .top = 2, .width = 17, .height = 22,

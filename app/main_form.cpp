@@ -76,6 +76,7 @@ void setUpSpecialControls(Window& window)
     tabs.setCurrentPage(0);
     // Enter in the jump box does what a press on 跳转 beside it does.
     window.control("编辑框_跳页").setEnterActivates("超级链接框7");
+    window.control("透明标签_提示").setAnnounces(true);
     std::vector<Control*> stops;
     for (const char* name : formTabOrder())
         stops.push_back(&window.control(name));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogue/load_outcome.h"
 #include "catalogue/scraper_patterns.h"
 #include "net/charset.h"
 #include "net/text_extract.h"
@@ -105,10 +106,13 @@ void loadDetail(const std::string& category, const std::string& detailUrl, Title
         const Bytes bytes = fetchUrlBytes(detailUrl, interactiveBudget(detailPageCap), outcome);
         // A failed fetch (an error status or a page cut short, whose head may be whole while its
         // episode list is not) leaves the record as it was.
+        setLastLoadOutcome(loadOutcomeOf(outcome));
         if (outcome.failed())
             return;
         // The text ends at the first zero byte; taken in one piece rather than byte by byte.
         body.assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), std::uint8_t{0}));
     }
-    applyDetailPage(category, utf8ToGbk(body), detail);
+    // A page without the title's head is no detail page: the record stays as it was.
+    if (!applyDetailPage(category, utf8ToGbk(body), detail))
+        setLastLoadOutcome({LoadFailure::Unreadable, outcome.status});
 }

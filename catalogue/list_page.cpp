@@ -1,6 +1,7 @@
 #include "catalogue/list_page.h"
 
 #include "catalogue/catalogue_site.h"
+#include "catalogue/load_outcome.h"
 #include "catalogue/scraper_patterns.h"
 #include "net/charset.h"
 #include "net/http_request.h"
@@ -41,10 +42,13 @@ void loadListPage(const std::string& category, int page, std::vector<ListItem>& 
     FetchOutcome outcome;
     const std::string body = httpGetText(listPageUrl(category, page), interactiveBudget(listPageCap), outcome);
     // A failed fetch (nothing, an error status, or half a page) keeps what the caller is showing.
+    setLastLoadOutcome(loadOutcomeOf(outcome));
     if (outcome.failed())
         return;
     const std::string pageText = utf8ToGbk(body);
-    if (pageText.empty())
+    if (pageText.empty()) {
+        setLastLoadOutcome({LoadFailure::Unreadable, outcome.status});
         return;
+    }
     items = parseListPage(pageText);
 }

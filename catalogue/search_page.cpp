@@ -1,6 +1,7 @@
 #include "catalogue/search_page.h"
 
 #include "catalogue/catalogue_site.h"
+#include "catalogue/load_outcome.h"
 #include "catalogue/scraper_patterns.h"
 #include "net/charset.h"
 #include "net/http_request.h"
@@ -46,10 +47,13 @@ int searchTitles(const std::string& keyword, std::vector<ListItem>& results)
     FetchOutcome outcome;
     const std::string body = httpGetText(url, interactiveBudget(searchPageCap), outcome);
     // An error page or half a page is no answer: the previous results stay.
+    setLastLoadOutcome(loadOutcomeOf(outcome));
     if (outcome.failed())
         return -1;
     const std::string pageText = utf8ToGbk(body);
-    if (pageText.empty())
+    if (pageText.empty()) {
+        setLastLoadOutcome({LoadFailure::Unreadable, outcome.status});
         return -1;
+    }
     return parseSearchPage(pageText, results);
 }

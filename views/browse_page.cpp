@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 
+#include "catalogue/load_outcome.h"
 #include "net/text.h"
 #include "platform/ui/toolkit.h"
 #include "platform/ui/window.h"
+#include "views/failure_notice.h"
 #include "views/poster_pictures.h"
 #include "views/shared_state.h"
 #include "views/tile_grid.h"
@@ -59,11 +61,43 @@ void startPosterWorkers(const std::vector<PosterJob>& jobs)
     }
 }
 
-void loadShownPage()
+std::string categoryCaption(const std::string& slug)
+{
+    if (slug == "dianshi")
+        return "电视剧";
+    if (slug == "dongman")
+        return "动漫";
+    if (slug == "zongyi")
+        return "综艺";
+    return "电影";
+}
+
+// Loads a list page. When it arrives it becomes the page shown: the category and page number, and
+// the label with `pageText`. When it fails, the page shown stays the page shown, label and number
+// included, so that the label never names a page whose tiles did not come and the same action
+// tries that page again; the notice says which page failed and why. True when it arrived.
+bool loadPageShown(const std::string& category, int page, const std::string& pageText, const std::string& what)
 {
     SharedState& state = sharedState();
-    loadBrowseList(state.currentCategory, state.currentPage, state.listItems);
+    setLastLoadOutcome({});
+    loadBrowseList(category, page, state.listItems);
+    const LoadOutcome outcome = lastLoadOutcome();
+    if (outcome.failed()) {
+        // Before any list has come (the first one at start failed) no page is shown: the category
+        // is taken all the same, with page 0, so that next loads its page 1.
+        if (state.currentCategory.empty())
+            state.currentCategory = category;
+        showFailureNotice(what, "载入", outcome);
+        return false;
+    }
+    state.currentCategory = category;
+    state.currentPage = page;
+    showPageLabel(pageText);
+    clearFailureNotice();
+    return true;
 }
+
+std::string pageWords(int page) { return "第" + intToText(page) + "页"; }
 
 } // namespace
 
@@ -90,13 +124,10 @@ void buildBrowseGrid()
 
 void selectCategory(const std::string& slug)
 {
-    SharedState& state = sharedState();
-    state.currentCategory = slug;
-    state.currentPage = 1;
-    state.totalPagesText = " 24";
-    showPageLabel("1");
-    loadShownPage();
-    mainWindow().control("高级选择夹1").setCurrentPage(0);
+    sharedState().totalPagesText = " 24";
+    // A category that did not come leaves the page shown where it was, on whichever tab.
+    if (loadPageShown(slug, 1, "1", categoryCaption(slug) + pageWords(1)))
+        mainWindow().control("高级选择夹1").setCurrentPage(0);
 }
 
 void loadBrowseList(const std::string& category, int page, std::vector<ListItem>& items)
@@ -122,30 +153,27 @@ void posterWorker(int n, const PosterJob& job)
 
 void showNextPage()
 {
-    SharedState& state = sharedState();
+    const SharedState& state = sharedState();
     if (state.currentPage >= lastPage)
         return;
-    ++state.currentPage;
-    showPageLabel(intToText(state.currentPage));
-    loadShownPage();
+    const int page = state.currentPage + 1;
+    loadPageShown(state.currentCategory, page, intToText(page), pageWords(page));
 }
 
 void showPreviousPage()
 {
-    SharedState& state = sharedState();
+    const SharedState& state = sharedState();
     if (state.currentPage <= 1)
         return;
-    --state.currentPage;
-    showPageLabel(intToText(state.currentPage));
-    loadShownPage();
+    const int page = state.currentPage - 1;
+    loadPageShown(state.currentCategory, page, intToText(page), pageWords(page));
 }
 
 void jumpToPage()
 {
-    SharedState& state = sharedState();
+    const SharedState& state = sharedState();
     const std::string pageText = mainWindow().control("编辑框_跳页").properties().text;
-    state.currentPage = textToInt(pageText);
-    loadShownPage();
+    const int page = textToInt(pageText);
     // The label shows the box's text as typed, not the number it was read as.
-    showPageLabel(pageText);
+    loadPageShown(state.currentCategory, page, pageText, pageWords(page));
 }

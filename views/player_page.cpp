@@ -1,7 +1,9 @@
 #include "views/player_page.h"
 
+#include "catalogue/load_outcome.h"
 #include "net/text.h"
 #include "platform/ui/window.h"
+#include "views/failure_notice.h"
 #include "views/poster_pictures.h"
 #include "views/shared_state.h"
 
@@ -9,6 +11,7 @@ namespace {
 
 constexpr int playerPage = 1;
 constexpr int addressColumn = 1; // the list view's hidden column holding an episode's address
+constexpr std::size_t titleShown = 30; // bytes of the title that the failure notice repeats
 
 ui::Control& control(const char* name) { return mainWindow().control(name); }
 
@@ -46,7 +49,17 @@ void openTitle(ui::Control& tile)
     // A tile past the entries of the list shown (a shorter list than the last) opens nothing.
     if (n < 1 || n > static_cast<int>(state.listItems.size()))
         return;
-    state.catalogue.loadDetail(state.currentCategory, state.listItems[n - 1].detailUrl, state.currentDetail);
+    const ListItem pressed = state.listItems[n - 1];
+    setLastLoadOutcome({});
+    state.catalogue.loadDetail(state.currentCategory, pressed.detailUrl, state.currentDetail);
+    const LoadOutcome outcome = lastLoadOutcome();
+    if (outcome.failed()) {
+        // The detail kept from the title opened before is not the pressed title's: the player page
+        // is left as it was, nothing new plays, and the notice says which title failed and why.
+        showFailureNotice("《" + shortened(pressed.title, titleShown) + "》", "打开", outcome);
+        return;
+    }
+    clearFailureNotice();
     const TitleDetail& detail = state.currentDetail;
     control("简介").setText("    简介：" + detail.synopsis);
     control("海报").setDecodedPicture(fetchPostersTogether({detail.posterUrl}, playerPosterSize).front());

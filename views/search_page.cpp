@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "catalogue/load_outcome.h"
 #include "catalogue/suggestions.h"
 #include "platform/ui/window.h"
+#include "views/failure_notice.h"
 #include "views/poster_pictures.h"
 #include "views/shared_state.h"
 #include "views/tile_grid.h"
@@ -16,6 +18,7 @@ constexpr int tileGap = 20;    // between two columns, added to the template's w
 constexpr int rowGap = 30;
 constexpr int captionGap = 10; // between a later row's picture and its caption
 constexpr int searchPage = 2;
+constexpr std::size_t keywordShown = 24; // bytes of the keyword that the failure notice repeats
 
 ui::Control& control(const char* name) { return mainWindow().control(name); }
 
@@ -88,8 +91,16 @@ void runSearch()
 {
     SharedState& state = sharedState();
     const std::string keyword = control("编辑框_搜索").properties().text;
+    setLastLoadOutcome({});
     state.catalogue.searchTitles(keyword, state.searchResults);
     hideResultTiles();
+    const LoadOutcome outcome = lastLoadOutcome();
+    if (outcome.failed()) {
+        // The results kept from an earlier search do not answer this keyword: the tiles stay
+        // hidden, the page shown stays, and the notice says the search failed and why.
+        showFailureNotice("搜索“" + shortened(keyword, keywordShown) + "”", "完成", outcome);
+        return;
+    }
     // Results past the 24th have no tile.
     const std::size_t count = std::min(state.searchResults.size(), searchTileCount);
     std::vector<std::string> posterUrls;
@@ -106,5 +117,6 @@ void runSearch()
         tile->setVisible(true);
         label->setVisible(true);
     }
+    clearFailureNotice();
     control("高级选择夹1").setCurrentPage(searchPage);
 }

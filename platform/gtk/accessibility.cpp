@@ -22,7 +22,11 @@ AtkRole roleOf(const Control& control)
     // A label that acts when pressed (the exit area, the "—" that makes the player compact) is a
     // button to whoever cannot see it.
     case ControlKind::Label:
-    case ControlKind::TransparentLabel: return control.activatable() ? ATK_ROLE_PUSH_BUTTON : ATK_ROLE_LABEL;
+    case ControlKind::TransparentLabel:
+        // A notice is announced by screen readers when it shows, as the desktop's notifications are.
+        if (control.properties().announces)
+            return ATK_ROLE_NOTIFICATION;
+        return control.activatable() ? ATK_ROLE_PUSH_BUTTON : ATK_ROLE_LABEL;
     case ControlKind::PictureBox: return control.children().empty() ? ATK_ROLE_IMAGE : ATK_ROLE_PANEL;
     // The tab control shows no tabs: it is the frame of whichever page is shown.
     case ControlKind::TabControl: return ATK_ROLE_PANEL;

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -227,6 +228,24 @@ void GtkToolkit::post(std::function<void()> task)
     impl_->queue.push_back(std::move(task));
     if (impl_->drainSource == 0)
         impl_->drainSource = g_idle_add_full(G_PRIORITY_DEFAULT, &Impl::drain, impl_.get(), nullptr);
+}
+
+namespace {
+
+gboolean runTimedTask(gpointer task)
+{
+    gtkview::reportToModel(*static_cast<std::function<void()>*>(task));
+    return G_SOURCE_REMOVE;
+}
+
+void deleteTimedTask(gpointer task) { delete static_cast<std::function<void()>*>(task); }
+
+} // namespace
+
+void GtkToolkit::postAfter(int milliseconds, std::function<void()> task)
+{
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::max(milliseconds, 0)), &runTimedTask,
+                       new std::function<void()>(std::move(task)), &deleteTimedTask);
 }
 
 bool GtkToolkit::askOkCancel(const std::string& text, const std::string& title)

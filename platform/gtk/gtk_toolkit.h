@@ -22,6 +22,7 @@ public:
     GtkToolkit& operator=(const GtkToolkit&) = delete;
 
     void post(std::function<void()> task) override;
+    void postAfter(int milliseconds, std::function<void()> task) override;
     bool askOkCancel(const std::string& text, const std::string& title) override;
     Point cursorPosition() override;
     Point screenSize() override;

@@ -181,6 +181,12 @@ void Control::setAccessibleName(const std::string& name)
         changed(Property::AccessibleName);
 }
 
+void Control::setAnnounces(bool announces)
+{
+    if (assign(properties_.announces, announces))
+        changed(Property::AccessibleName);
+}
+
 void Control::setLabelledBy(Control* label)
 {
     if (label == labelledBy_)

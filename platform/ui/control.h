@@ -97,6 +97,8 @@ public:
     void setButtonColors(const ButtonColors& colors);
     void setAccessibleName(const std::string& name);
     void setLabelledBy(Control* label);
+    // Labels: makes the label a notice, which assistive technology reads out as soon as it shows.
+    void setAnnounces(bool announces);
     // Edit boxes: Enter in the box activates the control of this form name.
     void setEnterActivates(const std::string& name);
 

@@ -1,5 +1,6 @@
 #include "platform/ui/headless_toolkit.h"
 
+#include <algorithm>
 #include <thread>  // std::chrono durations and clocks without <chrono>
 
 #include "platform/ui/window.h"
@@ -13,6 +14,38 @@ void HeadlessToolkit::post(std::function<void()> task)
         queue_.push_back(std::move(task));
     }
     posted_.notify_all();
+}
+
+void HeadlessToolkit::postAfter(int milliseconds, std::function<void()> task)
+{
+    std::lock_guard lock(mutex_);
+    timed_.push_back({clock_ + std::max(milliseconds, 0), std::move(task)});
+}
+
+int HeadlessToolkit::elapse(int milliseconds)
+{
+    int ran = 0;
+    long long until = 0;
+    {
+        std::lock_guard lock(mutex_);
+        clock_ += std::max(milliseconds, 0);
+        until = clock_;
+    }
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(mutex_);
+            // The earliest due task first; among equals, the one set first.
+            auto next = std::min_element(timed_.begin(), timed_.end(),
+                                         [](const TimedTask& a, const TimedTask& b) { return a.due < b.due; });
+            if (next == timed_.end() || next->due > until)
+                return ran;
+            task = std::move(next->task);
+            timed_.erase(next);
+        }
+        task();
+        ++ran;
+    }
 }
 
 bool HeadlessToolkit::askOkCancel(const std::string& text, const std::string& title)

@@ -20,6 +20,8 @@ public:
     };
 
     void post(std::function<void()> task) override;
+    // Timed tasks wait for the test's clock: they run only when `elapse` passes their time.
+    void postAfter(int milliseconds, std::function<void()> task) override;
     bool askOkCancel(const std::string& text, const std::string& title) override;
     Point cursorPosition() override;
     Point screenSize() override { return {1920, 1080}; }
@@ -32,6 +34,10 @@ public:
     // Waits up to `milliseconds` for `done` to hold, draining the queue meanwhile.
     bool drainUntil(const std::function<bool()>& done, int milliseconds = 5000);
 
+    // Moves the test's clock on by `milliseconds` and runs, in time order, the timed tasks that fall
+    // due; returns how many ran.
+    int elapse(int milliseconds);
+
     // Answers for the coming message boxes, in order; with none scripted a box answers Cancel.
     void scriptAnswers(const std::vector<bool>& answers);
     std::vector<Question> questions() const;
@@ -41,6 +47,12 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<std::function<void()>> queue_;
+    struct TimedTask {
+        long long due = 0;
+        std::function<void()> task;
+    };
+    std::vector<TimedTask> timed_;
+    long long clock_ = 0; // milliseconds the test has let pass
     std::deque<bool> answers_;
     std::vector<Question> questions_;
     Point cursor_;

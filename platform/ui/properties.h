@@ -100,6 +100,7 @@ struct ControlProperties {
 
     std::string accessibleName;         // what assistive technology calls it, when not its caption
     std::string enterActivates;         // edit boxes: the control that Enter in the box activates
+    bool announces = false;             // labels: a notice, which screen readers read out when it shows
 
     bool operator==(const ControlProperties&) const = default;
 };

@@ -21,6 +21,9 @@ public:
 
     // Runs `task` on the user-interface thread, later, in the order posted. Callable from any thread.
     virtual void post(std::function<void()> task) = 0;
+    // Runs `task` on the user-interface thread once `milliseconds` have passed (a notice that goes
+    // away by itself). Called on the user-interface thread.
+    virtual void postAfter(int milliseconds, std::function<void()> task) = 0;
     // A modal message box with OK and Cancel and an information icon; true for OK. Closing it counts
     // as Cancel.
     virtual bool askOkCancel(const std::string& text, const std::string& title) = 0;

@@ -24,6 +24,7 @@ struct Expected {
 };
 
 const Expected form[] = {
+    {"透明标签_提示", ControlKind::TransparentLabel, "", 462, 33, 524, 28, "", true, false},
     {"超级按钮_搜索", ControlKind::Button, "", 1288, 38, 48, 24, "搜索", false, false},
     {"标签1", ControlKind::Label, "", 1304, 2, 17, 22, "—", false, false},
     {"列表框1", ControlKind::ListBox, "", 993, 61, 280, 147, "", true, false},
@@ -144,6 +145,8 @@ TEST_F(MainFormTest, ControlsWithSpecialPropertiesHaveThem)
     EXPECT_EQ(window->control("编辑框_搜索").properties().backColor, 0x231D23u);
     EXPECT_EQ(window->control("透明标签26").properties().textColor, 0xFF8000u);
     EXPECT_EQ(window->control("标签_剧名").properties().textColor, 0x8080C0u);
+    // The failure notice is read out by screen readers as it shows.
+    EXPECT_TRUE(window->control("透明标签_提示").properties().announces);
     for (const char* withPlaceholder : {"画板", "图片_搜索", "海报", "图片框1", "图片框2", "图片框3"})
         EXPECT_FALSE(window->control(withPlaceholder).properties().picture.empty()) << withPlaceholder;
     EXPECT_TRUE(window->control("图片框5").properties().picture.empty());
@@ -198,6 +201,7 @@ TEST_F(MainFormTest, EveryBoundEventHasAHandlerAndNothingElseIsBound)
 TEST_F(MainFormTest, EveryControlIsCalledByWhatAPersonReadsAndFoundByItsFormName)
 {
     const std::map<std::string, std::string> spoken{
+        {"透明标签_提示", ""},
         {"超级按钮_搜索", "搜索"},       {"标签1", "最小化"},           {"列表框1", "搜索建议"},
         {"编辑框_搜索", "搜索"},         {"高级选择夹1", ""},           {"超级按钮2", "播放器"},
         {"超级按钮1", "片库"},           {"超级链接框_电视剧", "电视剧"}, {"超级链接框_电影", "电影"},

@@ -4,6 +4,7 @@
 
 #include "catalogue/detail_page.h"
 #include "catalogue/list_page.h"
+#include "catalogue/load_outcome.h"
 #include "catalogue/search_page.h"
 #include "catalogue/suggestions.h"
 #include "catalogue_fixtures.h"
@@ -116,6 +117,47 @@ TEST(FailedFetch, ErrorStatusesAndBrokenTransfersLeaveEverythingAsItWas)
             FakeWeb web;
             failure.serve(web, operation);
             EXPECT_TRUE(operation.leftAsFailed()) << operation.name << ": " << failure.name;
+        }
+    }
+}
+
+// The list, search and detail loads tell the handler that called them why they failed, so that
+// it can say so; a whole page clears what an earlier failure told.
+TEST(FailedFetch, TheLoadsTellWhyTheyFailed)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeWeb&, const Operation&)> serve;
+        LoadOutcome expected;
+    } cases[] = {
+        {"a whole page", [](FakeWeb& web, const Operation& op) { web.serve(op.url, op.page); },
+         {LoadFailure::None, 200}},
+        {"status 503", [](FakeWeb& web, const Operation& op) { web.serveStatus(op.url, 503, op.page); },
+         {LoadFailure::ErrorStatus, 503}},
+        {"status 404", [](FakeWeb& web, const Operation& op) { web.serveStatus(op.url, 404, "<html>404</html>"); },
+         {LoadFailure::ErrorStatus, 404}},
+        {"a transfer broken off part-way",
+         [](FakeWeb& web, const Operation& op) { web.serveCut(op.url, op.page.substr(0, op.cutAt)); },
+         {LoadFailure::BrokenOff, 200}},
+        {"a page larger than its kind may be",
+         [](FakeWeb& web, const Operation& op) { web.serve(op.url, op.page + std::string(op.cap, ' ')); },
+         {LoadFailure::BrokenOff, 200}},
+        {"an empty page", [](FakeWeb& web, const Operation& op) { web.serve(op.url, ""); },
+         {LoadFailure::Unreadable, 200}},
+        {"nothing listens", [](FakeWeb& web, const Operation&) { web.setUnreachable(true); },
+         {LoadFailure::NoAnswer, 0}},
+    };
+    for (const Operation& operation : operations()) {
+        if (std::string(operation.name) == "fetchSuggestions")
+            continue; // suggestions are no load of the catalogue's pages
+        for (const Case& c : cases) {
+            FakeWeb web;
+            c.serve(web, operation);
+            setLastLoadOutcome({LoadFailure::Unreadable, 999}); // what an earlier load might have left
+            operation.leftAsFailed();
+            const LoadOutcome got = lastLoadOutcome();
+            EXPECT_EQ(got.failure, c.expected.failure) << operation.name << ": " << c.name;
+            EXPECT_EQ(got.status, c.expected.status) << operation.name << ": " << c.name;
         }
     }
 }

@@ -52,6 +52,18 @@ TEST(GtkToolkitQueue, AFailingTaskDoesNotStopTheOthers)
     EXPECT_TRUE(settleUntil([&] { return laterRan; }));
 }
 
+TEST(GtkToolkitQueue, ATimedTaskRunsOnTheMainLoopOnceItsTimeHasPassed)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<int> order;
+    testToolkit().postAfter(300, [&] { order.push_back(2); });
+    testToolkit().postAfter(100, [&] { order.push_back(1); });
+    testToolkit().post([&] { order.push_back(0); });
+    ASSERT_TRUE(settleUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), order);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+}
+
 TEST(GtkToolkitDesktop, CursorPositionIsInScreenCoordinates)
 {
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));

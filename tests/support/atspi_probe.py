@@ -4,7 +4,8 @@ For each accessible ID given (a control's form name; a clone's is its template's
 its number) it prints one line "FOUND id<TAB>role<TAB>name<TAB>actions" (actions comma-separated)
 or "MISSING id". Options, before the IDs: --focused also prints "FOCUSED id<TAB>role<TAB>name" for
 the object that has the keyboard focus, or "FOCUSED -" when none has; --all prints
-"NODE id<TAB>role<TAB>name" for every object that has an ID."""
+"NODE id<TAB>role<TAB>name" for every object that has an ID; --showing also prints "SHOWING id<TAB>yes"
+or "SHOWING id<TAB>no" for each ID given, by whether it is on screen (a missing one is not)."""
 import sys
 
 import pyatspi
@@ -41,6 +42,7 @@ options = [a for a in args if a.startswith("--")]
 args = [a for a in args if not a.startswith("--")]
 want_focus = "--focused" in options
 want_all = "--all" in options
+want_showing = "--showing" in options
 
 by_id = {}
 focused = []
@@ -71,3 +73,6 @@ for want in args:
         print("MISSING", want)
     else:
         print("FOUND", want, node.getRoleName(), node.name or "", actions_of(node), sep="\t")
+    if want_showing:
+        shown = node is not None and node.getState().contains(pyatspi.STATE_SHOWING)
+        print("SHOWING", want, "yes" if shown else "no", sep="\t")

@@ -83,11 +83,12 @@ TEST_F(BrowsePage, OpeningLoadsFilmsPageOneAndWorkersFillEveryTile)
 }
 
 // One step of paging: what the user does, then the page text the label shows and the list page
-// loaded (none when the step must change nothing).
+// requested (none when the step must change nothing), and whether that request fails.
 struct PagingStep {
     const char* action; // "next", "previous" or a jump with the page box's text
     std::string labelPage;
     std::optional<int> loadedPage;
+    bool fails = false; // the page shown, its number and its label stay; the notice names the page
 };
 
 struct PagingCase {
@@ -102,11 +103,16 @@ class Paging : public BrowsePage, public ::testing::WithParamInterface<PagingCas
 
 TEST_P(Paging, LabelAndLoadedPageFollowEachStep)
 {
+    // Pages past both ends are loaded unchecked; pages 5 and 40 fail.
+    for (int page : {0, 29, 30})
+        catalogue.lists[{"dianying", page}] = listOf("dianying", page, 30);
+    catalogue.lists.erase({"dianying", 5});
     open();
     toolkit.finishWorkers();
     for (const PagingStep& step : GetParam().steps) {
         SCOPED_TRACE(step.action);
         const std::string before = pageLabel();
+        const int pageBefore = sharedState().currentPage;
         const std::size_t requests = catalogue.listRequests.size();
         const std::string action = step.action;
         if (action == "next")
@@ -118,8 +124,10 @@ TEST_P(Paging, LabelAndLoadedPageFollowEachStep)
         if (step.loadedPage) {
             ASSERT_EQ(catalogue.listRequests.size(), requests + 1);
             EXPECT_EQ(catalogue.listRequests.back(), ListRequest("dianying", *step.loadedPage));
-            EXPECT_EQ(sharedState().currentPage, *step.loadedPage);
+            EXPECT_EQ(sharedState().currentPage, step.fails ? pageBefore : *step.loadedPage);
             EXPECT_EQ(pageLabel(), "共有： 24页/当前：第" + step.labelPage + "页");
+            EXPECT_EQ(notice(), step.fails ? "第" + std::to_string(*step.loadedPage) + "页没能载入：服务器没有应答。"
+                                           : std::string());
         } else {
             EXPECT_EQ(catalogue.listRequests.size(), requests) << "no fetch expected";
             EXPECT_EQ(pageLabel(), before);
@@ -138,7 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{"EmptyBoxLoadsPageZero", {{"jump ", "", 0}, {"next", "1", 1}, {"previous", "", std::nullopt}}},
         PagingCase{"MinusLoadsPageZero", {{"jump -", "-", 0}, {"previous", "", std::nullopt}, {"next", "1", 1}}},
         PagingCase{"ThirtyIsLoadedUnchecked", {{"jump 30", "30", 30}, {"next", "", std::nullopt}, {"previous", "29", 29}}},
-        PagingCase{"NextOnPageTwentyFourDoesNothing", {{"jump 24", "24", 24}, {"next", "", std::nullopt}, {"previous", "23", 23}}}),
+        PagingCase{"NextOnPageTwentyFourDoesNothing", {{"jump 24", "24", 24}, {"next", "", std::nullopt}, {"previous", "23", 23}}},
+        PagingCase{"AFailedNextKeepsTheShownPageAndNextTriesItAgain",
+                   {{"jump 4", "4", 4}, {"next", "4", 5, true}, {"next", "4", 5, true}, {"previous", "3", 3}}},
+        PagingCase{"AFailedPreviousKeepsTheShownPage", {{"jump 6", "6", 6}, {"previous", "6", 5, true}, {"next", "7", 7}}},
+        PagingCase{"AFailedJumpKeepsTheLabelAsItWas", {{"jump 7", "7", 7}, {"jump 40", "7", 40, true}, {"next", "8", 8}}}),
     [](const ::testing::TestParamInfo<PagingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BrowsePage, ACategoryLinkLoadsItsPageOneAndShowsTheBrowsePageFromAnyPage)
@@ -162,9 +174,10 @@ TEST_F(BrowsePage, ACategoryLinkLoadsItsPageOneAndShowsTheBrowsePageFromAnyPage)
     EXPECT_EQ(catalogue.listRequests.size(), 4u);
 }
 
-TEST_F(BrowsePage, AFailedListFetchKeepsTheOldEntriesWhileTheLabelShowsTheNewPage)
+TEST_F(BrowsePage, AFailedNextPageKeepsTheOldEntriesAndTheirLabelAndSaysWhy)
 {
     catalogue.lists.erase({"dianying", 2});
+    catalogue.failure = {LoadFailure::BrokenOff, 200};
     open();
     toolkit.finishWorkers();
     const std::vector<ListItem> pageOne = sharedState().listItems;
@@ -172,9 +185,10 @@ TEST_F(BrowsePage, AFailedListFetchKeepsTheOldEntriesWhileTheLabelShowsTheNewPag
     web.serve(posterAddress("dianying", 1, 4), ""); // the poster host now answers with nothing
 
     press("超级链接框2");
-    EXPECT_EQ(pageLabel(), "共有： 24页/当前：第2页");
-    EXPECT_EQ(sharedState().listItems.size(), pageOne.size());
-    EXPECT_EQ(sharedState().listItems.front().title, pageOne.front().title);
+    EXPECT_EQ(pageLabel(), "共有： 24页/当前：第1页") << "the label names the page whose tiles are shown";
+    EXPECT_EQ(sharedState().currentPage, 1);
+    EXPECT_EQ(notice(), "第2页没能载入：传输中途断开了。");
+    EXPECT_EQ(sharedState().listItems, pageOne);
     // The workers start again for the old entries and load their posters anew.
     toolkit.finishWorkers();
     EXPECT_EQ(toolkit.startedTiles().size(), 30u);
@@ -183,6 +197,46 @@ TEST_F(BrowsePage, AFailedListFetchKeepsTheOldEntriesWhileTheLabelShowsTheNewPag
     ASSERT_TRUE(failed);
     EXPECT_TRUE(failed->empty()) << "a failed poster removes the picture";
     EXPECT_EQ(browseLabel(4).properties().caption, titleOf("dianying", 1, 4)) << "the title is still written";
+
+    // Next again tries page 2 again; once it comes, it is shown and the notice goes.
+    catalogue.lists[{"dianying", 2}] = listOf("dianying", 2, 30);
+    press("超级链接框2");
+    EXPECT_EQ(catalogue.listRequests.back(), ListRequest("dianying", 2));
+    EXPECT_EQ(pageLabel(), "共有： 24页/当前：第2页");
+    EXPECT_EQ(notice(), "");
+    toolkit.finishWorkers();
+}
+
+TEST_F(BrowsePage, WhenTheFirstListFailsNextLoadsPageOneOfTheFilms)
+{
+    catalogue.lists.erase({"dianying", 1});
+    open();
+    EXPECT_EQ(pageLabel(), "") << "no page is shown";
+    EXPECT_EQ(notice(), "电影第1页没能载入：服务器没有应答。");
+    catalogue.lists[{"dianying", 1}] = listOf("dianying", 1, 30);
+    press("超级链接框2");
+    EXPECT_EQ(catalogue.listRequests.back(), ListRequest("dianying", 1));
+    EXPECT_EQ(pageLabel(), "共有： 24页/当前：第1页");
+    EXPECT_EQ(notice(), "");
+    toolkit.finishWorkers();
+}
+
+TEST_F(BrowsePage, AFailedCategoryKeepsTheCategoryShownAndThePageShown)
+{
+    open();
+    press("超级链接框2");
+    control("高级选择夹1").setCurrentPage(1);
+    catalogue.failure = {LoadFailure::ErrorStatus, 503};
+    press("超级链接框_综艺"); // no variety list is served
+    EXPECT_EQ(catalogue.listRequests.back(), ListRequest("zongyi", 1));
+    EXPECT_EQ(sharedState().currentCategory, "dianying");
+    EXPECT_EQ(sharedState().currentPage, 2);
+    EXPECT_EQ(pageLabel(), "共有： 24页/当前：第2页");
+    EXPECT_EQ(currentTab(), 1) << "a category that did not come is not switched to";
+    EXPECT_EQ(notice(), "综艺第1页没能载入：服务器出错（503）。");
+    // A tile still opens the film it shows, as a film.
+    EXPECT_EQ(sharedState().listItems.front().title, titleOf("dianying", 2, 1));
+    toolkit.finishWorkers();
 }
 
 TEST_F(BrowsePage, AShorterListLeavesTheTilesPastItsEndAsTheyWere)

@@ -161,25 +161,34 @@ TEST_F(PlayerPage, AClickPlaysTheClickedRowAndAClickBelowTheRowsPlaysThePrefixAl
     EXPECT_EQ(browserAddress(), parseServiceUrl);
 }
 
-TEST_F(PlayerPage, AFailedDetailFetchShowsWhatTheDetailHeldBefore)
+TEST_F(PlayerPage, AFailedDetailLoadShowsAndPlaysNoOtherTitleAndSaysWhy)
 {
-    // Before any title was opened the detail holds one empty source with one empty episode.
+    // Before any title was opened: nothing is shown or played in the pressed title's name.
+    const std::size_t navigated = navigations().size();
     openTile("dianying", 1, std::nullopt);
-    EXPECT_EQ(synopsis(), "    简介：");
-    EXPECT_EQ(browserAddress(), parseServiceUrl);
-    EXPECT_EQ(sources().properties().items, std::vector<std::string>{""});
-    EXPECT_EQ(currentTab(), 1);
+    EXPECT_EQ(currentTab(), 0);
+    EXPECT_EQ(navigations().size(), navigated);
+    EXPECT_EQ(notice(), "《" + titleOf("dianying", 1, 1) + "》没能打开：服务器没有应答。");
 
     openTile("dianying", 2, filmWithThreeSources());
+    EXPECT_EQ(notice(), "") << "a title that opens takes the notice away";
     control("高级选择夹1").setCurrentPage(0);
+    const std::size_t played = navigations().size();
+    catalogue.failure = {LoadFailure::Unreadable, 200};
     openTile("dianying", 3, std::nullopt);
+    EXPECT_EQ(sharedState().currentDetail, filmWithThreeSources()) << "the detail is kept as it was";
+    EXPECT_EQ(currentTab(), 0) << "the previous title is not shown under the pressed one";
+    EXPECT_EQ(navigations().size(), played) << "nor played";
     EXPECT_EQ(synopsis(), "    简介：段小楼与程蝶衣的故事。");
-    EXPECT_EQ(sources().properties().items.size(), 3u);
-    EXPECT_EQ(browserAddress(), std::string(parseServiceUrl) + "http://v.example/play/1.html");
+    EXPECT_EQ(notice(), "《" + titleOf("dianying", 1, 3) + "》没能打开：收到的页面无法读取。");
+
+    // Pressing the tile again tries again.
+    openTile("dianying", 3, withEpisodes(2, false));
     EXPECT_EQ(currentTab(), 1);
+    EXPECT_EQ(notice(), "");
 }
 
-TEST_F(PlayerPage, ASeriesOpenedOverAFilmWithoutSourcesListsNoEpisode)
+TEST_F(PlayerPage, AFailedSeriesOverAFilmWithoutSourcesLeavesThePlayerPageAsItWas)
 {
     TitleDetail noSources = filmWithThreeSources();
     noSources.sources.clear();
@@ -190,7 +199,8 @@ TEST_F(PlayerPage, ASeriesOpenedOverAFilmWithoutSourcesListsNoEpisode)
 
     openTile("dianshi", 1, std::nullopt); // fails: the detail still has no source
     EXPECT_TRUE(episodes().properties().rows.empty());
-    EXPECT_EQ(sources().properties().items, std::vector<std::string>{"默认"});
+    EXPECT_TRUE(sources().properties().items.empty());
+    EXPECT_EQ(browserAddress(), std::string(parseServiceUrl) + "http://v.example/play/1.html");
 }
 
 TEST_F(PlayerPage, ATileWithoutEntryOpensNothing)

@@ -167,23 +167,49 @@ TEST_F(SearchPage, ASearchShowsItsResultsThenAShorterOneHidesTheSurplus)
     EXPECT_EQ(searchLabel(2).properties().caption, "ya 结果2");
 }
 
-TEST_F(SearchPage, AFailedSearchShowsThePreviousResultsAgainWithFreshPosters)
+TEST_F(SearchPage, AFailedSearchShowsNoOlderResultsAsItsAnswerAndSaysWhy)
 {
     serveSearch("lang", 3);
     search("lang");
+    EXPECT_EQ(visibleResultTiles(), (std::vector<int>{1, 2, 3}));
+    const std::vector<ListItem> kept = sharedState().searchResults;
     auto posterFetches = [&] {
         int count = 0;
         for (const std::string& key : web.requestedKeys())
-            count += key.find("/s/lang/") != std::string::npos;
+            count += key.find("/s/") != std::string::npos;
         return count;
     };
     EXPECT_EQ(posterFetches(), 3);
-    control("高级选择夹1").setCurrentPage(0);
+
+    catalogue.failure = {LoadFailure::ErrorStatus, 500};
     search("nothing served");
     EXPECT_EQ(catalogue.searchRequests.back(), "nothing served");
-    EXPECT_EQ(visibleResultTiles(), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(posterFetches(), 6);
+    EXPECT_EQ(sharedState().searchResults, kept) << "the results are kept as they were";
+    EXPECT_TRUE(visibleResultTiles().empty()) << "the older results do not answer the new keyword";
+    EXPECT_EQ(posterFetches(), 3) << "no poster is fetched for them";
     EXPECT_EQ(currentTab(), 2);
+    EXPECT_EQ(notice(), "搜索“nothing served”没能完成：服务器出错（500）。");
+
+    // Searching again tries again; the answer replaces the notice.
+    serveSearch("nothing served", 2);
+    search("nothing served");
+    EXPECT_EQ(visibleResultTiles(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(notice(), "");
+}
+
+TEST_F(SearchPage, AFailedSearchFromAnotherPageStaysOnThatPage)
+{
+    control("高级选择夹1").setCurrentPage(0);
+    search("nothing served");
+    EXPECT_EQ(currentTab(), 0);
+    EXPECT_EQ(notice(), "搜索“nothing served”没能完成：服务器没有应答。");
+}
+
+TEST_F(SearchPage, ALongKeywordIsCutInTheNoticeBetweenCharacters)
+{
+    search("a琅琊榜琅琊榜琅琊榜琅琊榜琅琊榜");
+    // 24 bytes: "a" and eleven double-byte characters; the twelfth would split.
+    EXPECT_EQ(notice(), "搜索“a琅琊榜琅琊榜琅琊榜琅琊…”没能完成：服务器没有应答。");
 }
 
 TEST_F(SearchPage, AnEmptySearchStillRunsAndNoResultsLeaveEveryTileHidden)

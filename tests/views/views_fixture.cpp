@@ -21,8 +21,11 @@ int searchTitles(const CatalogueClient&, const std::string& keyword, std::vector
 {
     current->searchRequests.push_back(keyword);
     auto found = current->searches.find(keyword);
-    if (found == current->searches.end())
+    if (found == current->searches.end()) {
+        setLastLoadOutcome(current->failure);
         return -1;
+    }
+    setLastLoadOutcome({});
     results = found->second;
     return static_cast<int>(results.size());
 }
@@ -31,6 +34,7 @@ void loadListPage(const CatalogueClient&, const std::string& category, int page,
 {
     current->listRequests.emplace_back(category, page);
     auto found = current->lists.find({category, page});
+    setLastLoadOutcome(found != current->lists.end() ? LoadOutcome{} : current->failure);
     if (found != current->lists.end())
         items = found->second;
 }
@@ -39,6 +43,7 @@ void loadDetail(const CatalogueClient&, const std::string&, const std::string& d
 {
     current->detailRequests.push_back(detailUrl);
     auto found = current->details.find(detailUrl);
+    setLastLoadOutcome(found != current->details.end() ? LoadOutcome{} : current->failure);
     if (found != current->details.end())
         detail = found->second;
 }
@@ -184,6 +189,8 @@ void ViewsTest::NavigationLog::controlChanged(ui::Control& control, ui::Property
 {
     if (property == ui::Property::Address)
         addresses.push_back(control.properties().address);
+    if (property == ui::Property::Visible && control.name() == "透明标签_提示" && control.properties().visible)
+        ++noticeShowings;
 }
 
 } // namespace views_test

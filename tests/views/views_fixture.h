@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_client.h"
+#include "catalogue/load_outcome.h"
 #include "platform/ui/headless_toolkit.h"
 #include "platform/picture/picture.h"
 #include "platform/ui/window.h"
@@ -48,8 +49,10 @@ private:
 };
 
 // The catalogue as records: a list, detail or search answer that is not registered is a failed
-// fetch, which leaves the caller's records exactly as they were.
+// fetch, which leaves the caller's records exactly as they were and reports `failure` as the load's
+// outcome.
 struct StandInCatalogue {
+    LoadOutcome failure{LoadFailure::NoAnswer, 0};
     std::map<std::pair<std::string, int>, std::vector<ListItem>> lists;
     std::map<std::string, TitleDetail> details; // by detail address
     std::map<std::string, std::vector<ListItem>> searches;
@@ -89,8 +92,16 @@ protected:
     void press(const std::string& name) { control(name).userPressLeft(1, 1, 0); }
     std::string pageLabel() { return control("透明标签26").properties().caption; }
     int currentTab() { return control("高级选择夹1").properties().currentPage; }
+    // The failure notice's text while it shows, else "".
+    std::string notice()
+    {
+        const ui::ControlProperties& p = control("透明标签_提示").properties();
+        return p.visible ? p.caption : std::string();
+    }
     // Every address the browser was sent to, in order (a repeat counts again).
     std::vector<std::string> navigations() const { return navigations_->addresses; }
+    // How often the failure notice came on screen; a screen reader announces it each time.
+    int noticeShowings() const { return navigations_->noticeShowings; }
 
     FakeWeb web;
     WorkerToolkit toolkit;
@@ -104,6 +115,7 @@ private:
         void windowChanged(ui::WindowProperty) override {}
         void windowDestroyed() override {}
         std::vector<std::string> addresses;
+        int noticeShowings = 0;
     };
     std::unique_ptr<NavigationLog> navigations_ = std::make_unique<NavigationLog>();
 };
