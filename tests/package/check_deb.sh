@@ -277,6 +277,8 @@ kill -0 "$service" 2>/dev/null && fail "the service the launcher started still r
 listening && fail "something still listens on 127.0.0.1:8470 after zorvane ended"
 echo "zorvane ended; the launcher stopped the service it had started"
 EOF
+# mktemp made the chroot's root for root alone: the user must get through it, and write in /tmp.
+chmod 755 "$root"
 chmod 1777 "$root/tmp"
 unshare --net -- bash -c 'ip link set lo up && exec "$0" bash "$1"' "$repo/tests/support/with_xvfb.sh" "$out/open.sh"
 cp "$deb" "$out/"
