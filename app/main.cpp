@@ -10,6 +10,11 @@ int main()
     // The HTTP layer's global set-up must run before any thread starts.
     inet::initInet();
     ui::GtkToolkit toolkit;
+    // One window a session: a second start shows the running window and ends successfully.
+    if (toolkit.handedToRunningInstance()) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     // A handler that waits for the network keeps the window painting meanwhile.
     inet::setTransferWait([&toolkit](const std::function<void()>& transfer) { toolkit.waitFor(transfer); });
     const int code = runProgram(toolkit);

@@ -43,6 +43,7 @@ struct GtkToolkit::Impl {
     guint endSource = 0;  // the idle source that ends the windows with the session, while scheduled
     guint inhibitor = 0;  // the cookie of a refusal held against the session's end, or 0
     bool askingSession = false;
+    bool handedOver = false; // another run owns the session's window and was asked to show it
 
     // Runs on the main loop: takes every task posted so far and runs them in order.
     static gboolean drain(gpointer self)
@@ -84,16 +85,25 @@ struct GtkToolkit::Impl {
 
     void joinSession()
     {
-        // Not unique: every run is a program of its own, as before.
-        application = gtk_application_new(applicationId, G_APPLICATION_NON_UNIQUE);
+        // Unique on the session bus: the first run owns the name, a later one hands over to it.
+        application = gtk_application_new(applicationId, G_APPLICATION_DEFAULT_FLAGS);
         // Others find the program's application (and its session bus) through it: the idle inhibitor.
         g_application_set_default(G_APPLICATION(application));
         g_object_set(application, "register-session", TRUE, nullptr);
         g_signal_connect(application, "query-end", G_CALLBACK(queryEnd), this);
+        g_signal_connect(application, "activate", G_CALLBACK(presentWindows), this);
         GError* error = nullptr;
         if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
             g_warning("the program is not known to the desktop session: %s", error->message);
             g_error_free(error);
+            return;
+        }
+        if (g_application_get_is_remote(G_APPLICATION(application))) {
+            // Another run owns the session's window: it is asked to bring it to the front. The
+            // request is sent before this run ends, as it ends without its main loop.
+            g_application_activate(G_APPLICATION(application));
+            flushBus(g_application_get_dbus_connection(G_APPLICATION(application)));
+            handedOver = true;
             return;
         }
         bus = g_application_get_dbus_connection(G_APPLICATION(application));
@@ -129,10 +139,23 @@ struct GtkToolkit::Impl {
 
     // Sends what is still queued for the session manager (a release, an answer) before the
     // program ends, which it may do without running destructors.
-    void flushSession()
+    void flushSession() { flushBus(bus); }
+
+    static void flushBus(GDBusConnection* connection)
     {
-        if (bus != nullptr)
-            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        if (connection != nullptr)
+            g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+    }
+
+    // A later run of the program was started: the windows shown come to the front, restored when
+    // minimized. GTK has taken the later run's startup notification id, so the window manager lets
+    // them take the focus.
+    static void presentWindows(GApplication*, gpointer self)
+    {
+        auto* impl = static_cast<Impl*>(self);
+        for (const auto& [window, renderer] : impl->renderers)
+            if (GtkWidget* shown = renderer->gtkWindow())
+                gtk_window_present(GTK_WINDOW(shown));
     }
 
     void releaseInhibitor()
@@ -220,6 +243,11 @@ GtkToolkit::~GtkToolkit()
     // Lets GTK finish tearing the windows down; bounded, as a busy source could keep work pending.
     for (int round = 0; round < 1000 && gtk_events_pending(); ++round)
         gtk_main_iteration_do(FALSE);
+}
+
+bool GtkToolkit::handedToRunningInstance() const
+{
+    return impl_->handedOver;
 }
 
 void GtkToolkit::post(std::function<void()> task)

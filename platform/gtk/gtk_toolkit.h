@@ -31,6 +31,10 @@ public:
     // Keeps the windows painting while the user-interface thread waits for `work` (busy_wait.h).
     void waitFor(const std::function<void()>& work) override;
 
+    // True when the program already runs in this desktop session: that run was asked to bring its
+    // window to the front, and this one has nothing to show.
+    bool handedToRunningInstance() const;
+
     // The renderer showing `window`, or nullptr before showCentred (tests look at the widgets).
     gtkview::WindowRenderer* rendererOf(const Window& window) const;
     // Runs the main loop until nothing is pending (tests use it to let GTK catch up).

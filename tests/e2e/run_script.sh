@@ -45,12 +45,12 @@ ln -s "$service_binary" "$fake/tools/catalogue_service/zorvane-catalogue"
 cat >"$fake/zorvane" <<EOF
 #!/usr/bin/env bash
 # Stand-in for zorvane: notes its own process and the one listening on 127.0.0.1:8470, then runs
-# until told to close.
+# until told to close (close, or close.PID for this one alone).
 echo \$\$ >"$tmp/zorvane.pid"
 ss -ltnpH 'sport = :8470' | grep -o 'pid=[0-9]*' | head -n 1 | cut -d= -f2 >"$tmp/listener.new"
 mv "$tmp/listener.new" "$tmp/listener"
-until [[ -e "$tmp/close" ]]; do sleep 0.05; done
-rm -f "$tmp/close"
+until [[ -e "$tmp/close" || -e "$tmp/close.\$\$" ]]; do sleep 0.05; done
+rm -f "$tmp/close" "$tmp/close.\$\$"
 exit 7
 EOF
 chmod +x "$fake/zorvane"
@@ -58,7 +58,7 @@ chmod +x "$fake/zorvane"
 # Starts run.sh on the stand-in build and waits until the stand-in runs.
 open() {
   rm -f "$tmp/listener" "$tmp/close"
-  ZORVANE_BUILD_DIR=$fake bash "$run_script" &
+  ZORVANE_BUILD_DIR=$fake bash "$run_script" 2>>"$tmp/runner.err" &
   runner=$!
   for _ in $(seq 200); do
     [[ -e $tmp/listener ]] && return 0
@@ -92,6 +92,9 @@ await_runner "zorvane ended"
 kill -0 "$started" 2>/dev/null && fail "the service run.sh started (pid $started) still runs after zorvane ended"
 listening && fail "something still listens on 127.0.0.1:8470 after run.sh ended"
 echo "ok 1 - the service run.sh started stops when zorvane ends; run.sh exits with zorvane's code"
+grep -q '^zorvane-catalogue: serving ' "$tmp/runner.err" ||
+  fail "the service's own output did not reach run.sh's standard error: $(cat "$tmp/runner.err")"
+echo "ok 1a - the service's output goes to run.sh's standard error"
 
 # ---- told to stop: zorvane and the service stop --------------------------------------------------
 open
@@ -122,3 +125,28 @@ await_runner "zorvane ended"
 kill -0 "$own_service" 2>/dev/null || fail "run.sh stopped a service it had not started"
 [[ $(listener) == "$own_service" ]] || fail "the service that was already running no longer listens after run.sh ended"
 echo "ok 3 - a service that was already running stays running"
+kill -TERM "$own_service"
+wait "$own_service" 2>/dev/null || true
+own_service=
+
+# ---- two windows share a service: it stops only when the last of them ends ------------------------
+# Each stand-in is a window of its own, as two Zorvanes are where no session bus makes them one.
+open
+first_runner=$runner
+first=$(cat "$tmp/zorvane.pid")
+started=$(cat "$tmp/listener")
+[[ -n $started ]] || fail "no service listened on 127.0.0.1:8470 when the first zorvane started"
+open
+second=$(cat "$tmp/zorvane.pid")
+[[ $(cat "$tmp/listener") == "$started" ]] || fail "the second zorvane did not find the first one's service"
+touch "$tmp/close.$first"
+sleep 1.5 # time enough for the first launcher to stop its service, were it to
+kill -0 "$started" 2>/dev/null || fail "the service stopped when the first window closed, under the second"
+listening || fail "the service no longer listens while the second window runs"
+touch "$tmp/close.$second"
+await_runner "the second zorvane ended"
+runner=$first_runner
+await_runner "the last zorvane ended"
+kill -0 "$started" 2>/dev/null && fail "the service still runs after the last window that used it ended"
+listening && fail "something still listens on 127.0.0.1:8470 after both windows ended"
+echo "ok 4 - a service shared by two windows stops only when the last of them ends"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Checks the Debian package the way a user meets it: packs it with cpack from a build folder, checks
-# the desktop entry, the AppStream metainfo and the icon it brings, installs it with apt-get into a
-# clean Debian 12 (bookworm, minbase) chroot, where nothing but its dependencies comes with it, and
-# opens Zorvane there with the desktop entry's Exec command under a private X server, in a network
-# namespace where nothing listens on 127.0.0.1:8470 yet. The installed launcher must start the
-# installed catalogue service, the window must show the demo catalogue's posters, and when Zorvane
-# ends the service must stop.
+# Checks the Debian package the way a packager and a user meet it: packs it with cpack from a build
+# folder and runs lintian (-I --pedantic: no error, no warning), installs it with apt-get into a
+# clean Debian 12 (bookworm, minbase) chroot, where nothing but its dependencies comes with it, checks
+# the copyright file, the manual pages, the desktop entry, the AppStream metainfo and the icon it
+# brings, and opens Zorvane there as a user of the chroot with a session bus of its own, with the
+# desktop entry's Exec command under a private X server, in a network namespace where nothing
+# listens on 127.0.0.1:8470 yet. The installed launcher must start the installed catalogue service,
+# pass its output on, and the window must show the demo catalogue's posters; a second start must
+# exit 0 and leave one window and the service; when Zorvane ends the service must stop.
 #
 #   tests/package/check_deb.sh [BUILD_DIR [OUT_DIR]]
 #
@@ -29,7 +31,7 @@ fail() {
 step() { echo "== $*"; }
 [[ $(id -u) == 0 ]] || fail "run as root (debootstrap, chroot and mounts need it)"
 command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y debootstrap >/dev/null
-for tool in cpack dpkg-deb desktop-file-validate appstreamcli Xvfb import convert identify xdotool unshare ip ss curl; do
+for tool in cpack dpkg-deb lintian man desktop-file-validate appstreamcli Xvfb import convert identify xdotool unshare ip ss curl; do
   command -v "$tool" >/dev/null || fail "'$tool' is missing (scripts/install-deps.sh installs it)"
 done
 mkdir -p "$out"
@@ -56,6 +58,13 @@ for package in gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-
 done
 recommends=$(dpkg-deb --field "$deb" Recommends)
 [[ ", $recommends," == *", gstreamer1.0-plugins-bad,"* ]] || fail "Recommends lacks gstreamer1.0-plugins-bad: $recommends"
+
+step "lintian -I --pedantic"
+# As root lintian wants to be told that it may unpack the package.
+lintian -I --pedantic --allow-root "$deb" >"$out/lintian.log" 2>&1 || true
+cat "$out/lintian.log"
+! grep -Eq '^[EW]: ' "$out/lintian.log" || fail "lintian finds errors or warnings: see $out/lintian.log"
+grep -Eq '^(internal error|lintian: )' "$out/lintian.log" && fail "lintian did not run through: see $out/lintian.log"
 
 # ---- a clean Debian 12 -------------------------------------------------------------------------
 if [[ ! -f $base ]]; then
@@ -104,6 +113,27 @@ for program in zorvane zorvane-catalogue zorvane-inspect; do
   [[ -z $missing ]] || fail "/usr/bin/$program misses libraries: $missing"
 done
 
+step "copyright and manual pages as installed"
+copyright=$root/usr/share/doc/zorvane/copyright
+[[ -f $copyright ]] || fail "no /usr/share/doc/zorvane/copyright"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  fail "the copyright file is not machine-readable"
+grep -qx 'License: GPL-3.0+' "$copyright" || fail "the copyright file does not name GPL-3.0+"
+grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright file does not point at the GPL-3 text"
+[[ -f $root/usr/share/doc/zorvane/changelog.gz ]] || fail "no /usr/share/doc/zorvane/changelog.gz"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$root/usr/share/metainfo/org.zorvane.Zorvane.metainfo.xml" ||
+  fail "the metainfo names no project licence"
+for program in zorvane zorvane-catalogue zorvane-inspect zorvane-launch; do
+  page=$root/usr/share/man/man1/$program.1.gz
+  [[ -f $page ]] || fail "no manual page for $program"
+  # Rendered as man shows it, with every warning of groff: none is allowed.
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null || echo failed)
+  [[ -z $warnings ]] || fail "the manual page of $program: $warnings"
+  name_line=$(zcat "$page" | sed -n '/^\.SH "\{0,1\}NAME/{n;p;q}' | tr -d '\\')
+  [[ $name_line == "$program - "* ]] || fail "the manual page of $program names '$name_line'"
+done
+echo "copyright, changelog and the manual pages of the four programs are there"
+
 # ---- what the desktop sees -----------------------------------------------------------------------
 step "desktop entry, metainfo and icons as installed"
 entry=$root/usr/share/applications/org.zorvane.Zorvane.desktop
@@ -130,11 +160,18 @@ echo "icon sizes: .ico ${ico_sizes}; hicolor ${theme_sizes}"
 exec_command=$(sed -n 's/^Exec=//p' "$entry")
 [[ -x $root$exec_command ]] || fail "the desktop entry runs $exec_command, which is not an installed program"
 
+# A user of the desktop, not root, with a session bus of its own: on it the two starts meet.
+step "a user with a session bus in the chroot"
+in_root bash -c "DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends dbus-daemon" \
+  </dev/null >>"$out/apt.log" 2>&1 || fail "apt-get could not install dbus-daemon: see $out/apt.log"
+in_root useradd --create-home --user-group zorvane-user
+user_id=$(in_root id -u zorvane-user)
+
 # ---- opening it from the menu --------------------------------------------------------------------
 step "opening '$exec_command' under Xvfb, with nothing on 127.0.0.1:8470"
 mkdir -p "$x11_dir" "$root$x11_dir"
 mount --bind "$x11_dir" "$root$x11_dir"
-export ROOT=$root OUT=$out EXEC_COMMAND=$exec_command
+export ROOT=$root OUT=$out EXEC_COMMAND=$exec_command USER_ID=$user_id
 # A network namespace of its own (root needs no user namespace), so that a catalogue service running
 # on this machine does not answer in the installed one's place; the X server starts inside it too.
 cat >"$out/open.sh" <<'EOF'
@@ -146,11 +183,22 @@ fail() {
 listening() { (exec 3<>/dev/tcp/127.0.0.1/8470) 2>/dev/null; }
 listener() { ss -ltnpH 'sport = :8470' | grep -o 'pid=[0-9]*' | head -n 1 | cut -d= -f2; }
 listening && fail "127.0.0.1:8470 is taken in the check's own network namespace"
+shown() { xdotool search --onlyvisible --class zorvane 2>/dev/null || true; }
 
-chroot "$ROOT" /usr/bin/env -i HOME=/root LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin DISPLAY="$DISPLAY" \
-  sh -c "exec $EXEC_COMMAND" </dev/null >"$OUT/zorvane.log" 2>&1 &
+as_user() {
+  chroot --userspec="$USER_ID:$USER_ID" "$ROOT" /usr/bin/env -i HOME=/home/zorvane-user USER=zorvane-user \
+    LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin DISPLAY="$DISPLAY" \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/tmp/zorvane-check-bus "$@"
+}
+bus=$(as_user dbus-daemon --session --fork --print-pid --address=unix:path=/tmp/zorvane-check-bus)
+[[ -n $bus ]] || fail "the session bus did not start"
+as_user sh -c "exec $EXEC_COMMAND" </dev/null >"$OUT/zorvane.log" 2>&1 &
 launcher=$!
-stop() { kill -TERM "$launcher" 2>/dev/null || true; wait "$launcher" 2>/dev/null || true; }
+stop() {
+  kill -TERM "$launcher" 2>/dev/null || true
+  wait "$launcher" 2>/dev/null || true
+  kill -TERM "$bus" 2>/dev/null || true
+}
 trap stop EXIT
 
 for _ in $(seq 300); do
@@ -179,6 +227,7 @@ done
 [[ -n $window ]] || fail "no Zorvane window 30 s after the launcher started: $(cat "$OUT/zorvane.log")"
 zorvane=$(xdotool getwindowpid "$window")
 [[ $(readlink "/proc/$zorvane/exe") == "$ROOT/usr/bin/zorvane" ]] || fail "the window is not the installed zorvane's"
+[[ $(stat -c %u "/proc/$zorvane") == "$USER_ID" ]] || fail "zorvane does not run as the chroot's user"
 # The first page's 30 posters come one by one: wait until the window stops changing.
 previous=
 for _ in $(seq 30); do
@@ -193,6 +242,27 @@ colours=$(convert "$OUT/window.png" -format '%k' info:)
 echo "window $(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p'), $colours colours"
 # An empty or unpainted window has a handful of colours; the grid of posters and captions has thousands.
 ((colours > 1000)) || fail "the window shows $colours colours: no posters"
+grep -q '^zorvane-catalogue: serving ' "$OUT/zorvane.log" ||
+  fail "the service's output did not reach the launcher's standard error: $(cat "$OUT/zorvane.log")"
+echo "the service's output reaches the launcher's standard error"
+
+# Opened from the menu a second time: one window, the same service, and the second start ends with 0.
+as_user sh -c "exec $EXEC_COMMAND" </dev/null >"$OUT/second.log" 2>&1 &
+second=$!
+for _ in $(seq 150); do
+  kill -0 "$second" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$second" 2>/dev/null && fail "the second start still runs 15 s later: $(cat "$OUT/second.log")"
+status=0
+wait "$second" || status=$?
+[[ $status == 0 ]] || fail "the second start exited $status: $(cat "$OUT/second.log")"
+sleep 1
+[[ $(shown | wc -l) == 1 ]] || fail "$(shown | wc -l) Zorvane windows are shown after the second start"
+kill -0 "$zorvane" 2>/dev/null || fail "the first zorvane ended when the second started"
+[[ $(listener) == "$service" ]] || fail "the service is no longer the one the first launcher started"
+curl -sf -o /dev/null "http://127.0.0.1:8470/dianying/list?pageno=2" || fail "the service answers no list page after the second start"
+echo "a second start exits 0; one window and the same service remain"
 
 # Zorvane ends (as when its window is closed): the launcher stops the service it started and ends.
 kill -TERM "$zorvane"
@@ -207,6 +277,9 @@ kill -0 "$service" 2>/dev/null && fail "the service the launcher started still r
 listening && fail "something still listens on 127.0.0.1:8470 after zorvane ended"
 echo "zorvane ended; the launcher stopped the service it had started"
 EOF
+# mktemp made the chroot's root for root alone: the user must get through it, and write in /tmp.
+chmod 755 "$root"
+chmod 1777 "$root/tmp"
 unshare --net -- bash -c 'ip link set lo up && exec "$0" bash "$1"' "$repo/tests/support/with_xvfb.sh" "$out/open.sh"
 cp "$deb" "$out/"
-echo "ok - $(basename "$deb") installs on a clean Debian 12 and opens from its menu entry; screenshots in $out"
+echo "ok - $(basename "$deb") is lintian-clean, installs on a clean Debian 12 with its licence and manual pages, and opens from its menu entry once; screenshots in $out"

@@ -2,7 +2,7 @@
 # Runs a command under a private X server (1600 x 900, or ZORVANE_XVFB_SCREEN as WIDTHxHEIGHT), also
 # when started in a network namespace of its own (in_private_net.sh). The command sees the display
 # also as ZORVANE_XVFB_DISPLAY, so a script can tell that it already runs under a server of its own
-# rather than on one it inherited.
+# rather than on one it inherited. It runs with a session bus of its own (dbus-run-session).
 #
 # The display number is chosen here, not with Xvfb -displayfd: that option finds a free number by
 # binding the abstract socket @/tmp/.X11-unix/X<n>, and abstract sockets belong to a network
@@ -46,4 +46,6 @@ for number in $(seq 1 200); do
   xvfb=
 done
 [[ -n $display ]] || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=$display ZORVANE_XVFB_DISPLAY=$display "$@"
+# A session bus of its own too: Zorvane is one window a session, so a run under this server must not
+# find (and hand over to) a Zorvane of another test or of the user's desktop on a shared bus.
+DISPLAY=$display ZORVANE_XVFB_DISPLAY=$display dbus-run-session -- "$@"
