@@ -114,6 +114,7 @@ void bindControlEvents(Window& window)
 {
     onPress(window, "标签1", [](Control&, int, int) { enterCompactPlayer(); });
     onPress(window, "透明标签_退出", [](Control&, int, int) { confirmExit(); });
+    window.control("透明标签_退出").setAsksToClose(true);
     onClick(window, "超级按钮1", showLibraryPage);
     onClick(window, "超级按钮2", showPlayerPage);
     onClick(window, "超级按钮3", showSearchPage);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/inet/fetch_budget.h"
 #include "platform/picture/picture.h"
 
 // A poster decoded into pixels, shared between the thread that decoded it and the tile that shows
@@ -17,10 +18,11 @@ inline constexpr DecodeLimit browsePosterSize{95, 128};
 inline constexpr DecodeLimit searchPosterSize{135, 85};
 inline constexpr DecodeLimit playerPosterSize{216, 200};
 
-// Fetches one poster and decodes it on the calling thread, for a box of `size`.
-PosterPicture fetchPoster(const std::string& url, const DecodeLimit& size);
+// Fetches one poster within `budget` and decodes it on the calling thread, for a box of `size`.
+PosterPicture fetchPoster(const std::string& url, const DecodeLimit& size, const FetchBudget& budget);
 
 // Fetches and decodes every poster at once, one thread each, and returns when the last has
-// arrived: the wait is that of the slowest poster, not the sum of all of them. The pictures come
-// back in the order of `urls`, each decoded for a box of `size`.
+// arrived: the wait is that of the slowest poster, not the sum of all of them, and no longer than
+// the waited poster budget (a poster is decoration). The pictures come back in the order of
+// `urls`, each decoded for a box of `size`.
 std::vector<PosterPicture> fetchPostersTogether(const std::vector<std::string>& urls, const DecodeLimit& size);

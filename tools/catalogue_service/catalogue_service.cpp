@@ -168,8 +168,9 @@ CatalogueService::CatalogueService(Catalogue catalogue, ServiceOptions options, 
         std::cerr << "zorvane-catalogue: no sample video at " << sampleVideoPath_ << "; parse pages will not play\n";
     if (!options_.logFile.empty())
         log_ = std::make_unique<RequestLog>(options_.logFile);
-    // Thirty poster workers of the browse page fetch at once; stalled answers hold a thread each.
-    server_.new_task_queue = [] { return new httplib::ThreadPool(48); };
+    // Up to sixty poster transfers of the browse page and a search's twenty-four run at once;
+    // stalled answers hold a thread each.
+    server_.new_task_queue = [] { return new httplib::ThreadPool(128); };
     server_.set_keep_alive_timeout(2);
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
