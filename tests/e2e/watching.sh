@@ -28,7 +28,8 @@ command -v ffmpeg >/dev/null || fail "ffmpeg is missing (scripts/install-deps.sh
 # --- the page and its clip ------------------------------------------------------------------------
 parse=$work/parse
 mkdir -p "$parse"
-# Six seconds of a pattern that changes every frame, with a tone: VP8 and Vorbis.
+# Six seconds of a pattern that changes every frame, with a tone: VP8 and Vorbis. (Its end is
+# waited for, not sought.)
 ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 \
   -f lavfi -i sine=frequency=440:duration=6 -c:v libvpx -deadline realtime -b:v 400k -c:a libvorbis \
   "$parse/clip.webm" || fail "ffmpeg could not make the clip"
@@ -61,7 +62,7 @@ v.play().catch(function (e) { report('refused-' + e.name); });
 onCommand({
   pause: function () { v.pause(); },
   play: function () { v.loop = true; v.play(); },
-  end: function () { v.loop = false; v.currentTime = Math.max(0, v.duration - 0.4); v.play(); },
+  end: function () { v.loop = false; v.play(); },
   leave: function () { document.exitFullscreen(); },
   away: function () { top.location.href = 'away.html'; }
 });
