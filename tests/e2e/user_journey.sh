@@ -53,8 +53,6 @@ expect_differ() { # A B WHAT [AT-LEAST-PIXELS]
 brightness() { convert "$work/$1.png" -colorspace Gray -format '%[fx:round(100*mean)]' info:; }
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-running() { kill -0 "$zorvane" 2>/dev/null; }
-other_window() { xdotool search --onlyvisible --name '^Zorvane$' 2>/dev/null | grep -vx "$window" | head -n 1 || true; }
 
 # --- 1. Start: the films' list page and its 30 posters --------------------------------------------
 step "start"

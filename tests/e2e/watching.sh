@@ -138,18 +138,8 @@ mkdir -p "$work/wm-home"
 HOME=$work/wm-home openbox >"$work/openbox.out" 2>&1 &
 pids+=($!)
 wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" || fail "openbox did not start"
-start_zorvane() {
-  env -u XDG_CACHE_HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_RUNTIME_DIR HOME="$home" \
-    "$build/zorvane" >"$work/zorvane.out" 2>&1 &
-  zorvane=$!
-  pids+=($zorvane)
-  window=""
-  wait_for 'window=$(xdotool search --onlyvisible --name "^Zorvane$" 2>/dev/null | head -n 1); [[ -n $window ]]' 200 ||
-    fail "no Zorvane window appeared"
-}
-start_zorvane
-running() { kill -0 "$zorvane" 2>/dev/null; }
-other_window() { xdotool search --onlyvisible --name '^Zorvane$' 2>/dev/null | grep -vx "$window" | head -n 1 || true; }
+# An empty HOME and no XDG folders (empty ones count as none).
+HOME=$home XDG_CACHE_HOME= XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_STATE_HOME= XDG_RUNTIME_DIR= start_zorvane
 # X Y WIDTH HEIGHT of the window's client area on the screen.
 geometry() {
   xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}

@@ -51,6 +51,11 @@ start_zorvane() {
     fail "no Zorvane window appeared"
 }
 
+# Whether the zorvane that start_zorvane started still runs.
+running() { kill -0 "$zorvane" 2>/dev/null; }
+# A second window named as Zorvane's (the exit question), or nothing.
+other_window() { xdotool search --onlyvisible --name '^Zorvane$' 2>/dev/null | grep -vx "$window" | head -n 1 || true; }
+
 # Requests in the service's --log file whose target matches the extended regular expression.
 requests() { # PATTERN [LOG]
   grep -o '"target":"[^"]*"' "${2:-$work/requests.log}" 2>/dev/null | cut -d'"' -f4 | grep -Ec "$1" || true
