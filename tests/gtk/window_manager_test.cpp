@@ -193,6 +193,23 @@ constexpr int height = 685;
 constexpr int centredLeft = (1600 - width) / 2;
 constexpr int centredTop = (900 - height) / 2;
 
+// The manager was asked for the window's own size only, and the window is on screen, and in the
+// model, at that size and centred.
+void expectItsSizeAndCentred(ui::Window& window, const StepwiseManager& manager)
+{
+    for (const Size& size : manager.sizesAsked())
+        EXPECT_EQ(Size(width, height), size);
+    const GdkRectangle area = clientArea(window);
+    EXPECT_EQ(width, area.width);
+    EXPECT_EQ(height, area.height);
+    EXPECT_EQ(centredLeft, area.x);
+    EXPECT_EQ(centredTop, area.y);
+    EXPECT_EQ(width, window.properties().width);
+    EXPECT_EQ(height, window.properties().height);
+    EXPECT_EQ(centredLeft, window.properties().left);
+    EXPECT_EQ(centredTop, window.properties().top);
+}
+
 // The configure events that come while the manager takes the window in describe its new frame
 // window, not yet sized: the window asks for nothing but its own size meanwhile and keeps its
 // place and size.
@@ -215,17 +232,7 @@ TEST(WindowTakenInByAManager, AsksOnlyForItsOwnSizeWhileItIsFramed)
     manager.finishFraming();
     manager.run(std::chrono::milliseconds(300));
 
-    for (const Size& size : manager.sizesAsked())
-        EXPECT_EQ(Size(width, height), size);
-    const GdkRectangle area = clientArea(window);
-    EXPECT_EQ(width, area.width);
-    EXPECT_EQ(height, area.height);
-    EXPECT_EQ(centredLeft, area.x);
-    EXPECT_EQ(centredTop, area.y);
-    EXPECT_EQ(width, window.properties().width);
-    EXPECT_EQ(height, window.properties().height);
-    EXPECT_EQ(centredLeft, window.properties().left);
-    EXPECT_EQ(centredTop, window.properties().top);
+    expectItsSizeAndCentred(window, manager);
     EXPECT_EQ(width, window.clientWidth());
     EXPECT_EQ(height, window.clientHeight());
     window.destroy();
@@ -250,17 +257,7 @@ TEST(WindowTakenInByAManager, KeepsItsPlaceAndSizeWhenAManagerTakesItInOnScreen)
     manager.finishFraming();
     manager.run(std::chrono::milliseconds(300));
 
-    for (const Size& size : manager.sizesAsked())
-        EXPECT_EQ(Size(width, height), size);
-    const GdkRectangle area = clientArea(window);
-    EXPECT_EQ(width, area.width);
-    EXPECT_EQ(height, area.height);
-    EXPECT_EQ(centredLeft, area.x);
-    EXPECT_EQ(centredTop, area.y);
-    EXPECT_EQ(width, window.properties().width);
-    EXPECT_EQ(height, window.properties().height);
-    EXPECT_EQ(centredLeft, window.properties().left);
-    EXPECT_EQ(centredTop, window.properties().top);
+    expectItsSizeAndCentred(window, manager);
     window.destroy();
     settle();
 }
