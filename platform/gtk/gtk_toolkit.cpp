@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,28 @@ struct GtkToolkit::Impl {
     }
 
     bool stillShown(Window* window) const { return renderers.find(window) != renderers.end(); }
+
+    gtkview::WindowRenderer* rendererShowing(GtkWindow* shown) const
+    {
+        for (const auto& [window, renderer] : renderers)
+            if (shown != nullptr && renderer->gtkWindow() == GTK_WIDGET(shown))
+                return renderer.get();
+        return nullptr;
+    }
+
+    // The window a question belongs to: the active one, else any shown; nullptr when none is.
+    GtkWindow* questionOwner() const
+    {
+        GtkWindow* owner = nullptr;
+        for (const auto& [window, renderer] : renderers) {
+            GtkWidget* shown = renderer->gtkWindow();
+            if (shown == nullptr || !gtk_widget_get_visible(shown))
+                continue;
+            if (owner == nullptr || gtk_window_is_active(GTK_WINDOW(shown)))
+                owner = GTK_WINDOW(shown);
+        }
+        return owner;
+    }
 
     void joinSession()
     {
@@ -278,7 +301,14 @@ void GtkToolkit::postAfter(int milliseconds, std::function<void()> task)
 
 bool GtkToolkit::askOkCancel(const std::string& text, const std::string& title)
 {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK_CANCEL, "%s",
+    // Over the window it belongs to: inside it where the compositor would place a dialog as it
+    // likes (Wayland), else a dialog that GTK centres on it.
+    GtkWindow* owner = impl_->questionOwner();
+    if (gtkview::WindowRenderer* renderer = impl_->rendererShowing(owner))
+        if (std::optional<bool> answer = renderer->askInside(gtkview::gbkToUtf8ForScreen(text),
+                                                             gtkview::gbkToUtf8ForScreen(title)))
+            return *answer;
+    GtkWidget* dialog = gtk_message_dialog_new(owner, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK_CANCEL, "%s",
                                                gtkview::gbkToUtf8ForScreen(text).c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), gtkview::gbkToUtf8ForScreen(title).c_str());
     // GTK 3 message dialogs show no icon of their own any more: the information icon goes in front
@@ -295,7 +325,7 @@ bool GtkToolkit::askOkCancel(const std::string& text, const std::string& title)
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK))
         gtk_widget_grab_focus(ok);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+    gtk_window_set_position(GTK_WINDOW(dialog), owner != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog)); // closing the box answers as Cancel
     gtk_widget_destroy(dialog);

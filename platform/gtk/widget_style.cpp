@@ -119,6 +119,9 @@ constexpr double ringLine = 2;
 
 bool showsFocus(const ControlWidget& cw)
 {
+    // A web page shows its own focus; a ring round the browser would cut into the video.
+    if (cw.control.kind() == ControlKind::WebBrowser)
+        return false;
     GtkWidget* top = gtk_widget_get_toplevel(cw.outer);
     if (!GTK_IS_WINDOW(top) || !gtk_window_get_focus_visible(GTK_WINDOW(top)))
         return false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/control_box.h"
@@ -11,6 +12,7 @@
 #include "platform/gtk/model_calls.h"
 #include "platform/gtk/placement_box.h"
 #include "platform/gtk/utf8_text.h"
+#include "platform/gtk/window_question.h"
 
 namespace ui::gtkview {
 
@@ -45,7 +47,13 @@ WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed
     }
     content_ = newPlacementBox(true);
     gtk_widget_add_events(content_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
-    gtk_container_add(GTK_CONTAINER(gtkWindow_), content_);
+    if (wayland_) {
+        // Questions are asked inside the window there: it holds the client area under them.
+        overlay_ = gtk_overlay_new();
+        gtk_container_add(GTK_CONTAINER(gtkWindow_), overlay_);
+        gtk_widget_show(overlay_);
+    }
+    gtk_container_add(GTK_CONTAINER(clientHolder()), content_);
     gtk_widget_show(content_);
     background_ = std::make_unique<PicturePainter>(content_);
 
@@ -91,6 +99,8 @@ WindowRenderer::~WindowRenderer()
         g_signal_handler_disconnect(gtk_widget_get_frame_clock(gtkWindow_), unmaximizeAfterPaint_);
     if (focusSource_ != 0)
         g_source_remove(focusSource_);
+    if (settleSource_ != 0)
+        g_source_remove(settleSource_);
     if (!gtkWindowGone_) {
         // The model window outlives this renderer: it stops reporting to it.
         if (model_.observer() == this)
@@ -181,8 +191,8 @@ void WindowRenderer::enterWebFullscreen(ControlWidget& browser)
     g_object_ref(view);
     g_object_ref(content_); // held until the view goes back
     gtk_container_remove(GTK_CONTAINER(browser.outer), view);
-    gtk_container_remove(GTK_CONTAINER(gtkWindow_), content_);
-    gtk_container_add(GTK_CONTAINER(gtkWindow_), view);
+    gtk_container_remove(GTK_CONTAINER(clientHolder()), content_);
+    gtk_container_add(GTK_CONTAINER(clientHolder()), view);
     g_object_unref(view);
     // Esc reaches the page through the focused view.
     gtk_widget_grab_focus(view);
@@ -206,11 +216,20 @@ void WindowRenderer::putWebViewBack()
     fullscreenBrowser_ = nullptr;
     GtkWidget* view = browser.inner;
     g_object_ref(view);
-    gtk_container_remove(GTK_CONTAINER(gtkWindow_), view);
-    gtk_container_add(GTK_CONTAINER(gtkWindow_), content_);
+    gtk_container_remove(GTK_CONTAINER(clientHolder()), view);
+    gtk_container_add(GTK_CONTAINER(clientHolder()), content_);
     g_object_unref(content_);
     gtk_container_add(GTK_CONTAINER(browser.outer), view);
     g_object_unref(view);
+}
+
+GtkWidget* WindowRenderer::clientHolder() const { return overlay_ != nullptr ? overlay_ : gtkWindow_; }
+
+std::optional<bool> WindowRenderer::askInside(const std::string& text, const std::string& title)
+{
+    if (overlay_ == nullptr || closing_ || gtkWindowGone_ || !gtk_widget_get_visible(gtkWindow_))
+        return std::nullopt;
+    return WindowQuestion::ask(GTK_OVERLAY(overlay_), text, title);
 }
 
 void WindowRenderer::controlMapped(GtkWidget*, gpointer controlWidget)
@@ -557,8 +576,9 @@ gboolean WindowRenderer::deleteRequested(GtkWidget*, GdkEvent*, gpointer self)
 gboolean WindowRenderer::keyPressed(GtkWidget*, GdkEventKey* event, gpointer self)
 {
     auto* renderer = static_cast<WindowRenderer*>(self);
-    // In fullscreen the page has the keys: its Esc leaves fullscreen.
-    if (renderer->closing_ || renderer->fullscreenBrowser_ != nullptr)
+    // In fullscreen the page has the keys: its Esc leaves fullscreen. A question asked inside the
+    // window has them while it is open.
+    if (renderer->closing_ || renderer->fullscreenBrowser_ != nullptr || WindowQuestion::openIn(renderer->gtkWindow_))
         return FALSE;
     if (renderer->takeTab(event))
         return TRUE;
@@ -573,9 +593,74 @@ gboolean WindowRenderer::configured(GtkWidget*, GdkEventConfigure*, gpointer sel
     auto* renderer = static_cast<WindowRenderer*>(self);
     // Fullscreen sizes are the page's business, not the model's.
     const bool fullscreen = renderer->fullscreenBrowser_ != nullptr || renderer->boundsAfterFullscreen_;
-    if (!renderer->closing_ && !fullscreen && renderer->mapped_)
+    if (renderer->closing_ || fullscreen || !renderer->mapped_)
+        return FALSE;
+    if (renderer->wayland_) {
+        renderer->configurePending_ = true;
+        renderer->settleWaylandConfigureSoon();
+    }
+    else
         renderer->reportConfigure();
     return FALSE;
+}
+
+// A compositor tells the window its size together with its states, and GTK takes that size. Weston
+// sends, with a mere change of focus (the exit question taking it, for one), the size it last
+// asked for, which may be one the program has left since. So the configure is looked at once the
+// states that came with it are known: a new size that comes with a change of focus alone, while
+// the program asked for nothing and the window is neither maximized nor fullscreen, is set aside
+// and the model's size asked for again. A size the user drags keeps the focus, and is reported.
+void WindowRenderer::settleWaylandConfigureSoon()
+{
+    if (settleSource_ == 0)
+        settleSource_ = g_idle_add(settleWaylandConfigure, this);
+}
+
+gboolean WindowRenderer::settleWaylandConfigure(gpointer self)
+{
+    auto* renderer = static_cast<WindowRenderer*>(self);
+    renderer->settleSource_ = 0;
+    const bool configured = std::exchange(renderer->configurePending_, false);
+    const bool focusChanged = std::exchange(renderer->focusChangedUnsettled_, false);
+    const bool fullscreen = renderer->fullscreenBrowser_ != nullptr || renderer->boundsAfterFullscreen_;
+    if (!configured || renderer->closing_ || fullscreen || !renderer->mapped_)
+        return G_SOURCE_REMOVE;
+    if (focusChanged && renderer->staleCompositorSize())
+        renderer->askBoundsAgain();
+    else
+        renderer->reportConfigure();
+    return G_SOURCE_REMOVE;
+}
+
+// GTK asks for a size only when it differs from the one it asked for last, and the compositor's
+// size came in between: the window's surface is sized directly, its shadow margins and title bar
+// kept, and GTK lays the window out at that size as it does for a compositor's.
+void WindowRenderer::askBoundsAgain()
+{
+    GdkWindow* window = gtk_widget_get_window(gtkWindow_);
+    const WindowProperties& p = model_.properties();
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(gtkWindow_), &width, &height);
+    const int aroundWidth = gdk_window_get_width(window) - width;
+    const int aroundHeight = gdk_window_get_height(window) - height;
+    applyBounds();
+    gdk_window_resize(window, std::max(1, p.width - insets_.left - insets_.right) + aroundWidth,
+                      std::max(1, p.height - insets_.top - insets_.bottom) + aroundHeight);
+}
+
+bool WindowRenderer::staleCompositorSize() const
+{
+    const WindowProperties& p = model_.properties();
+    GdkWindow* window = gtk_widget_get_window(gtkWindow_);
+    const int fixedStates = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED;
+    if (window == nullptr || request_.pending || p.state != WindowState::Normal ||
+        (gdk_window_get_state(window) & fixedStates) != 0)
+        return false;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(gtkWindow_), &width, &height);
+    return width + insets_.left + insets_.right != p.width || height + insets_.top + insets_.bottom != p.height;
 }
 
 // Once mapped, the window's frame, place and size are read: a window manager need send no configure
@@ -680,6 +765,10 @@ void WindowRenderer::reportWaylandConfigure()
 gboolean WindowRenderer::stateChanged(GtkWidget*, GdkEventWindowState* event, gpointer self)
 {
     auto* renderer = static_cast<WindowRenderer*>(self);
+    if (renderer->wayland_ && (event->changed_mask & GDK_WINDOW_STATE_FOCUSED) != 0) {
+        renderer->focusChangedUnsettled_ = true;
+        renderer->settleWaylandConfigureSoon();
+    }
     const int watched = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED;
     if (!renderer->closing_ && (event->changed_mask & watched) != 0)
         renderer->reportState(event->new_window_state);

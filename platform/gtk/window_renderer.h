@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/gtk/control_widget.h"
 #include "platform/gtk/picture_painter.h"
@@ -33,6 +35,9 @@ public:
     // The client area: the window's background and the container of its top-level controls.
     GtkWidget* content() const { return content_; }
     ControlWidget* widgetOf(const Control& control) const;
+    // Asks a question inside the window (UTF-8 texts) where questions are asked there (Wayland):
+    // true for OK; nothing where they are not, or when the window is not shown.
+    std::optional<bool> askInside(const std::string& text, const std::string& title);
     // True once the window is being torn down: widgets then report nothing to the model.
     bool closing() const { return closing_; }
 
@@ -61,6 +66,8 @@ private:
     };
 
     void build(Control& control);
+    // What holds the client area: the window, or on Wayland the overlay that questions go over.
+    GtkWidget* clientHolder() const;
     GtkWidget* boxOf(const Control* container) const;
     void applyBounds();
     void applyBorder();
@@ -69,6 +76,10 @@ private:
     void applyIcon();
     void reportConfigure();
     void reportWaylandConfigure();
+    void settleWaylandConfigureSoon();
+    static gboolean settleWaylandConfigure(gpointer self);
+    bool staleCompositorSize() const;
+    void askBoundsAgain();
     void applyTitlebarButtons();
     void startCompositorMove(const GdkEventButton* press);
     void unmaximizeAfterNextFrame();
@@ -101,6 +112,7 @@ private:
     // The compositor alone places windows there, and moves them when asked from a press.
     bool wayland_ = false;
     GtkWidget* titlebar_ = nullptr;
+    GtkWidget* overlay_ = nullptr;
     gulong unmaximizeAfterPaint_ = 0; // the frame clock's handler that unmaximizes, while waiting
     std::unique_ptr<PicturePainter> background_;
     std::map<const Control*, std::unique_ptr<ControlWidget>> widgets_;
@@ -120,6 +132,11 @@ private:
     // Fullscreen was left: once the window manager has taken the window out of it, the model's
     // size and place are asked for again.
     bool boundsAfterFullscreen_ = false;
+    // Wayland: a configure event not yet looked at, a change of focus since the last one was, and
+    // the idle task that looks at them once the states that came with the configure are known.
+    bool configurePending_ = false;
+    bool focusChangedUnsettled_ = false;
+    guint settleSource_ = 0;
     // The control the model moved the focus to, until the main loop puts GTK's focus there.
     Control* pendingFocus_ = nullptr;
     guint focusSource_ = 0;

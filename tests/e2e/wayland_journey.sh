@@ -7,20 +7,19 @@
 #  - A double-click there makes the compact player: a framed window of 500 x 400 (the title bar the
 #    window draws itself included) whose client area the browser fills; a double-click on its title
 #    bar maximizes it, which brings back the borderless window at 1359 x 685.
-#  - Esc, the exit area and the compact player's close box each ask the exit question, over the
-#    window; Cancel keeps the program, OK ends it with exit code 0.
+#  - Esc, the exit area and the compact player's close box each ask the exit question, inside the
+#    window (weston puts a dialog anywhere on the screen); Cancel keeps the program, OK ends it with
+#    exit code 0.
 #  - Under XWayland (the X11 backend on the Wayland compositor) the client area is 1359 x 685,
 #    whatever invisible margin the compositor puts around the window.
-#
-# Not yet among the suite's tests (tests/e2e): in some runs weston, nested in Xvfb, takes no pointer
-# motion from the X server at all, and in others a close box click after a second compact player
-# lands on a window that is framed but at the full size. Run by hand: bash tests/wayland/journey.sh BUILD
+# With keep_work=1 the work folder, with a screenshot of each question, stays.
 set -euo pipefail
 build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 [[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
   exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
+# The X screen is taller than weston's window, so that the pointer can leave that window (see point).
+[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || ZORVANE_XVFB_SCREEN=1600x1000 exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
 
 source "$here/../support/e2e.sh" wayland
 log=$work/requests.log
@@ -57,7 +56,16 @@ echo '<!doctype html><html><body style="margin:0;background:#c00000"></body></ht
 start_service --log "$log" --parse-dir "$work/parse"
 
 # --- the window on screen ------------------------------------------------------------------------------
-shot() { import -window root "$work/$1.png"; }
+shot() { import -window root -crop 1600x900+0+0 +repage "$work/$1.png"; }
+# Weston's X11 backend moves its pointer by the X pointer's motion relative to the last event, and
+# sets it where the X pointer is only when that pointer enters its window; a pointer that was inside
+# when weston started, or one clamped at an edge, leaves the two apart. So every move goes out of
+# weston's window (below it) and comes in at the place wanted.
+point() { # X Y
+  xdotool mousemove 800 960
+  xdotool mousemove "$1" "$2"
+  sleep 0.1
+}
 # W H X Y of what is not background on a screenshot (1600 x 900): the columns and the rows where
 # more than a tenth of the pixels are not background. The pointer, which weston draws, is too small
 # to count.
@@ -88,24 +96,16 @@ expect_box 1359 685 "start"
 grep -q 'Gdk-\(WARNING\|CRITICAL\)' "$work/zorvane.out" && fail "start: GDK complains: $(grep -m1 Gdk- "$work/zorvane.out")"
 
 step "open a title"
-# Weston takes the pointer from the X server's motion over its window, and the first motion after
-# it starts may be lost: the click is made again until the window answers it.
-opened=0
-for _ in 1 2 3 4 5; do
-  xdotool mousemove $((X + 160)) $((Y + 150))
-  sleep 0.3
-  xdotool mousemove $((X + 165)) $((Y + 160))
-  sleep 0.3
-  xdotool click 1
-  wait_for "(( \$(requests '^/webcloud/') >= 1 ))" 20 && { opened=1; break; }
-done
-((opened)) || fail "tile: the browser was not sent to the parse page"
+point $((X + 165)) $((Y + 160))
+xdotool click 1
+wait_for "(( \$(requests '^/webcloud/') >= 1 ))" 50 || fail "tile: the browser was not sent to the parse page"
 sleep 1
 
 step "drag the free surface"
 measure
 x0=$X y0=$Y
-xdotool mousemove $((X + 10)) $((Y + 400)) mousedown 1
+point $((X + 10)) $((Y + 400))
+xdotool mousedown 1
 for _ in 1 2 3 4 5; do
   sleep 0.05
   xdotool mousemove_relative -- -12 -8
@@ -117,10 +117,11 @@ wait_for 'measure; ((X == x0 - 60 && Y == y0 - 40))' 30 ||
 
 compact() { # WHAT: a double-click on the free surface, then the framed compact player
   measure
-  xdotool mousemove $((X + 10)) $((Y + 400)) click --repeat 2 --delay 80 1
+  point $((X + 10)) $((Y + 400))
+  xdotool click --repeat 2 --delay 80 1
   # 500 x 400 and the frame's one-pixel outline.
   expect_box 502 402 "$1"
-  xdotool mousemove $((X + 150)) $((Y + 20))
+  point $((X + 150)) $((Y + 20))
   measure
   # The browser's page reaches the client area's left edge, under the title bar, and its bottom.
   # (Under weston on this software-rendered set-up the web view repaints only part of its area after
@@ -133,8 +134,9 @@ compact() { # WHAT: a double-click on the free surface, then the framed compact 
 }
 maximize_back() { # WHAT: a double-click on the title bar
   measure
-  xdotool mousemove $((X + 150)) $((Y + 20)) click --repeat 2 --delay 80 1
-  xdotool mousemove $((X + 300)) $((Y + 300))
+  point $((X + 150)) $((Y + 20))
+  xdotool click --repeat 2 --delay 80 1
+  point $((X + 300)) $((Y + 300))
   expect_box 1359 685 "$1"
 }
 step "compact player, then maximize"
@@ -161,6 +163,7 @@ question_over_window() { # X Y W H of the window
 }
 ask_and_cancel() { # WHAT
   wait_for question_shown 50 || fail "$1: no exit question"
+  cp "$work/asking.png" "$work/asking-${1// /-}.png" # kept with keep_work=1
   question_over_window "$X" "$Y" "$W" "$H" || fail "$1: the exit question is not over the window"
   xdotool key Escape
   wait_for '! question_shown' 50 || fail "$1: Cancel: the question stays"
@@ -173,15 +176,13 @@ ask_and_cancel "Esc"
 step "the compact player's close box asks; Cancel"
 compact "compact again"
 # The close box is the title bar's rightmost button.
-xdotool mousemove $((X + 500 - 20)) $((Y + 22))
-sleep 0.3
+point $((X + 500 - 20)) $((Y + 22))
 xdotool click 1
 ask_and_cancel "close box"
 maximize_back "maximize again"
 
 step "the exit area asks; OK"
-xdotool mousemove $((X + 1332)) $((Y + 10))
-sleep 0.3
+point $((X + 1332)) $((Y + 10))
 xdotool click 1
 wait_for question_shown 50 || fail "exit area: no exit question"
 question_over_window "$X" "$Y" "$W" "$H" || fail "exit area: the exit question is not over the window"
