@@ -5,7 +5,9 @@
 #include "net/text.h"
 #include "net/text_extract.h"
 #include "net/url.h"
+#include "platform/inet/body_reader.h"
 #include "platform/inet/inet_api.h"
+#include "platform/inet/inet_handle.h"
 
 namespace {
 
@@ -80,25 +82,8 @@ std::string queryRawHeaders(inet::InetApi& api, inet::Handle request)
     return replaceAll(buffer, "Set-Cookie", "Set-Cookie", true);
 }
 
-// Where the body goes as it is read: bytes, or text that ends at the first zero byte.
-class BodySink {
-public:
-    virtual ~BodySink() = default;
-    virtual void reserve(std::size_t size) = 0;
-    virtual void append(const std::uint8_t* data, std::size_t size) = 0;
-};
-
-class BytesSink : public BodySink {
-public:
-    explicit BytesSink(Bytes& bytes) : bytes_(bytes) {}
-    void reserve(std::size_t size) override { bytes_.reserve(size); }
-    void append(const std::uint8_t* data, std::size_t size) override { bytes_.insert(bytes_.end(), data, data + size); }
-
-private:
-    Bytes& bytes_;
-};
-
-class TextSink : public BodySink {
+// The body as text that ends at the first zero byte.
+class TextSink : public inet::BodySink {
 public:
     explicit TextSink(std::string& text) : text_(text) {}
     void reserve(std::size_t size) override { text_.reserve(size); }
@@ -116,92 +101,93 @@ private:
     bool ended_ = false;
 };
 
-// The exchange of httpRequest, with the body handed to `sink`, within `budget` when one is given,
-// and with its status and completeness written to `outcome` when one is given.
-void exchange(const std::string& url, int method, const std::string& postText, std::string* cookies,
-              std::string* returnedCookies, std::string* extraHeaders, std::string* responseHeaders,
-              bool noRedirect, Bytes* postBytes, const std::string& proxy, BodySink& sink,
-              const FetchBudget* budget, FetchOutcome* outcome)
+// One exchange of httpRequest: what it sends, and where its results go. Pointers left null are
+// left out, as httpRequest's own arguments are.
+struct Exchange {
+    std::string url{};
+    int method = 0;
+    std::string postText{};
+    std::string* cookies = nullptr;
+    std::string* returnedCookies = nullptr;
+    std::string* extraHeaders = nullptr;
+    std::string* responseHeaders = nullptr;
+    bool noRedirect = false;
+    Bytes* postBytes = nullptr;
+    std::string proxy{};
+    const FetchBudget* budget = nullptr; // within this budget when one is given
+    FetchOutcome* outcome = nullptr;     // the status and completeness, when asked for
+};
+
+std::uint32_t requestFlags(const Exchange& exchange, bool secure)
 {
-    if (outcome != nullptr)
-        *outcome = FetchOutcome{};
-    if (method < 0 || method > 2)
-        method = 0;
+    std::uint32_t flags = inet::INTERNET_FLAG_RELOAD | inet::INTERNET_FLAG_NEED_FILE;
+    if (exchange.cookies != nullptr)
+        flags |= inet::INTERNET_FLAG_NO_COOKIES;
+    if (exchange.noRedirect)
+        flags |= inet::INTERNET_FLAG_NO_AUTO_REDIRECT;
+    return flags | (secure ? inet::INTERNET_FLAG_SECURE : inet::INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
+}
+
+// Hands the cookies, the header block and the response headers back to the caller.
+void reportHeaders(const Exchange& exchange, const std::string& headers, const std::string& rawHeaders)
+{
+    std::string setCookies = collectCookies(rawHeaders);
+    if (exchange.cookies != nullptr)
+        setCookies = mergeCookies(*exchange.cookies, setCookies);
+    if (exchange.extraHeaders != nullptr)
+        *exchange.extraHeaders = headers;
+    if (exchange.responseHeaders != nullptr)
+        *exchange.responseHeaders = rawHeaders;
+    if (exchange.returnedCookies != nullptr)
+        *exchange.returnedCookies = setCookies;
+}
+
+// The exchange of httpRequest, with the body handed to `sink`.
+void exchange(const Exchange& exchange, inet::BodySink& sink)
+{
+    if (exchange.outcome != nullptr)
+        *exchange.outcome = FetchOutcome{};
+    const int method = exchange.method < 0 || exchange.method > 2 ? 0 : exchange.method;
     static const char* const verbs[] = {"GET", "POST", "HEAD"};
+    const std::string& url = exchange.url;
     const bool secure = lowerAscii(url.substr(0, 8)) == "https://";
-    std::string headers = extraHeaders != nullptr ? *extraHeaders : std::string();
+    std::string headers = exchange.extraHeaders != nullptr ? *exchange.extraHeaders : std::string();
 
     inet::InetApi& api = inet::inetApi();
-    inet::Handle internet =
-        proxy.empty() ? api.internetOpen(agentOf(headers), inet::INTERNET_OPEN_TYPE_DIRECT, "", "")
-                      : api.internetOpen(agentOf(headers), inet::INTERNET_OPEN_TYPE_PROXY,
-                                         secure ? proxy : "http=" + proxy, "");
-    if (internet == 0)
+    const inet::OwnedHandle internet(
+        api, exchange.proxy.empty()
+                 ? api.internetOpen(agentOf(headers), inet::INTERNET_OPEN_TYPE_DIRECT, "", "")
+                 : api.internetOpen(agentOf(headers), inet::INTERNET_OPEN_TYPE_PROXY,
+                                    secure ? exchange.proxy : "http=" + exchange.proxy, ""));
+    if (!internet)
         return;
-    inet::Handle connection = api.internetConnect(internet, urlHost(url), urlPort(url), inet::INTERNET_SERVICE_HTTP);
-    if (connection == 0) {
-        api.internetCloseHandle(internet);
+    const inet::OwnedHandle connection(
+        api, api.internetConnect(internet.get(), urlHost(url), urlPort(url), inet::INTERNET_SERVICE_HTTP));
+    if (!connection)
         return;
-    }
-    std::uint32_t flags = inet::INTERNET_FLAG_RELOAD | inet::INTERNET_FLAG_NEED_FILE;
-    if (cookies != nullptr)
-        flags |= inet::INTERNET_FLAG_NO_COOKIES;
-    if (noRedirect)
-        flags |= inet::INTERNET_FLAG_NO_AUTO_REDIRECT;
-    flags |= secure ? inet::INTERNET_FLAG_SECURE : inet::INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
-    inet::Handle request = api.httpOpenRequest(connection, verbs[method], urlPath(url), "HTTP/1.1", flags);
-    if (request == 0) {
-        api.internetCloseHandle(connection);
-        api.internetCloseHandle(internet);
+    const inet::OwnedHandle request(
+        api, api.httpOpenRequest(connection.get(), verbs[method], urlPath(url), "HTTP/1.1",
+                                 requestFlags(exchange, secure)));
+    if (!request)
         return;
-    }
-    if (budget != nullptr)
-        inet::setBudgetOptions(api, request, *budget);
+    if (exchange.budget != nullptr)
+        inet::setBudgetOptions(api, request.get(), *exchange.budget);
 
-    completeHeaders(headers, url, cookies);
+    completeHeaders(headers, url, exchange.cookies);
     Bytes localBody;
-    Bytes& body = postBytes != nullptr ? *postBytes : localBody;
+    Bytes& body = exchange.postBytes != nullptr ? *exchange.postBytes : localBody;
     if (method != 0 && body.empty())
-        body = bytesOf(postText);
+        body = bytesOf(exchange.postText);
     // The exchange goes over the network here; the caller waits through the program's wait.
-    inet::waitForTransfer([&] { api.httpSendRequest(request, headers, method == 0 ? Bytes() : body); });
+    inet::waitForTransfer([&] { api.httpSendRequest(request.get(), headers, method == 0 ? Bytes() : body); });
 
-    // Sized once when the layer can tell, so the body is not copied as it grows.
-    std::size_t available = 0;
-    if (api.internetQueryDataAvailable(request, available))
-        sink.reserve(available);
-    bool complete = false;
-    std::uint8_t buffer[readSize];
-    for (;;) {
-        std::size_t bytesRead = 0;
-        // A failed read ends the body like an empty one; only the empty one means it came whole.
-        if (!api.internetReadFile(request, buffer, readSize, bytesRead))
-            break;
-        if (bytesRead == 0) {
-            complete = true;
-            break;
-        }
-        sink.append(buffer, bytesRead);
-    }
+    const bool complete = inet::readBody(api, request.get(), sink, readSize);
     int status = 0;
-    if (outcome != nullptr && api.httpQueryStatusCode(request, status))
-        outcome->status = status;
-    if (outcome != nullptr)
-        outcome->complete = complete;
-    std::string rawHeaders = queryRawHeaders(api, request);
-    api.internetCloseHandle(request);
-    api.internetCloseHandle(connection);
-    api.internetCloseHandle(internet);
-
-    std::string setCookies = collectCookies(rawHeaders);
-    if (cookies != nullptr)
-        setCookies = mergeCookies(*cookies, setCookies);
-    if (extraHeaders != nullptr)
-        *extraHeaders = headers;
-    if (responseHeaders != nullptr)
-        *responseHeaders = rawHeaders;
-    if (returnedCookies != nullptr)
-        *returnedCookies = setCookies;
+    if (exchange.outcome != nullptr && api.httpQueryStatusCode(request.get(), status))
+        exchange.outcome->status = status;
+    if (exchange.outcome != nullptr)
+        exchange.outcome->complete = complete;
+    reportHeaders(exchange, headers, queryRawHeaders(api, request.get()));
 }
 
 } // namespace
@@ -211,9 +197,18 @@ Bytes httpRequest(const std::string& url, int method, const std::string& postTex
                   bool noRedirect, Bytes* postBytes, const std::string& proxy)
 {
     Bytes received;
-    BytesSink sink(received);
-    exchange(url, method, postText, cookies, returnedCookies, extraHeaders, responseHeaders, noRedirect, postBytes,
-             proxy, sink, nullptr, nullptr);
+    inet::BytesSink sink(received);
+    exchange({.url = url,
+              .method = method,
+              .postText = postText,
+              .cookies = cookies,
+              .returnedCookies = returnedCookies,
+              .extraHeaders = extraHeaders,
+              .responseHeaders = responseHeaders,
+              .noRedirect = noRedirect,
+              .postBytes = postBytes,
+              .proxy = proxy},
+             sink);
     return received;
 }
 
@@ -222,7 +217,7 @@ std::string httpGetText(const std::string& url)
     // Read straight into the text: no byte array and no second copy on the way.
     std::string text;
     TextSink sink(text);
-    exchange(url, 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr, {}, sink, nullptr, nullptr);
+    exchange({.url = url}, sink);
     return text;
 }
 
@@ -230,6 +225,6 @@ std::string httpGetText(const std::string& url, const FetchBudget& budget, Fetch
 {
     std::string text;
     TextSink sink(text);
-    exchange(url, 0, {}, nullptr, nullptr, nullptr, nullptr, false, nullptr, {}, sink, &budget, &outcome);
+    exchange({.url = url, .budget = &budget, .outcome = &outcome}, sink);
     return text;
 }

@@ -4,7 +4,9 @@
 #include <mutex>
 #include <tuple>
 
+#include "platform/inet/body_reader.h"
 #include "platform/inet/inet_api.h"
+#include "platform/inet/inet_handle.h"
 
 namespace {
 
@@ -60,32 +62,19 @@ Bytes fetchUrlBytes(const std::string& url, const FetchBudget& budget, FetchOutc
     if (internet == 0)
         return {};
     // Nothing is read from or written to a cache.
-    inet::Handle request = 0;
+    inet::Handle opened = 0;
     inet::waitForTransfer([&] {
-        request = api.internetOpenUrl(internet, address, "Accept: */*",
-                                      inet::INTERNET_FLAG_RELOAD | inet::INTERNET_FLAG_NO_CACHE_WRITE);
+        opened = api.internetOpenUrl(internet, address, "Accept: */*",
+                                     inet::INTERNET_FLAG_RELOAD | inet::INTERNET_FLAG_NO_CACHE_WRITE);
     });
-    if (request == 0)
+    const inet::OwnedHandle request(api, opened);
+    if (!request)
         return {};
     Bytes body;
-    // Sized once when the layer can tell, so the body is not copied as it grows.
-    std::size_t available = 0;
-    if (api.internetQueryDataAvailable(request, available))
-        body.reserve(available);
-    std::uint8_t buffer[readSize];
-    for (;;) {
-        std::size_t bytesRead = 0;
-        if (!api.internetReadFile(request, buffer, readSize, bytesRead))
-            break;
-        if (bytesRead == 0) {
-            outcome.complete = true;
-            break;
-        }
-        body.insert(body.end(), buffer, buffer + bytesRead);
-    }
+    inet::BytesSink sink(body);
+    outcome.complete = inet::readBody(api, request.get(), sink, readSize);
     int status = 0;
-    if (api.httpQueryStatusCode(request, status))
+    if (api.httpQueryStatusCode(request.get(), status))
         outcome.status = status;
-    api.internetCloseHandle(request);
     return body;
 }
