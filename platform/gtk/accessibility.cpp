@@ -110,7 +110,6 @@ gboolean activateLater(gpointer data)
     ControlWidget* cw = controlOfOuter(widget);
     if (cw != nullptr && !cw->renderer.closing())
         reportToModel([&] { cw->control.userActivate(0); });
-    g_object_unref(widget);
     return G_SOURCE_REMOVE;
 }
 
@@ -118,7 +117,9 @@ gboolean doAction(AtkAction* action, gint index)
 {
     if (index != 0 || !clickable(action))
         return FALSE;
-    g_idle_add(activateLater, g_object_ref(gtk_accessible_get_widget(GTK_ACCESSIBLE(action))));
+    // The idle task holds the widget until it has run.
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, activateLater, g_object_ref(gtk_accessible_get_widget(GTK_ACCESSIBLE(action))),
+                    g_object_unref);
     return TRUE;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/gtk/control_widget.h"
+#include "platform/gtk/g_owned.h"
 #include "platform/gtk/utf8_text.h"
 #include "platform/gtk/web_engine.h"
 #include "platform/gtk/window_renderer.h"
@@ -54,10 +55,9 @@ void syncText(ControlWidget& cw)
             GtkTextIter start;
             GtkTextIter end;
             gtk_text_buffer_get_bounds(buffer, &start, &end);
-            gchar* shown = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-            if (text != shown)
+            const GText shown(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
+            if (text != shown.get())
                 gtk_text_buffer_set_text(buffer, text.c_str(), -1);
-            g_free(shown);
         }
     });
 }
@@ -123,9 +123,9 @@ void syncItems(ControlWidget& cw)
             for (const std::string& item : p.items)
                 gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(cw.inner), gbkToUtf8ForScreen(item).c_str());
         } else {
-            gtk_list_store_clear(cw.store);
+            gtk_list_store_clear(cw.store.get());
             for (const std::string& item : p.items)
-                gtk_list_store_insert_with_values(cw.store, nullptr, -1, 0, gbkToUtf8ForScreen(item).c_str(), -1);
+                gtk_list_store_insert_with_values(cw.store.get(), nullptr, -1, 0, gbkToUtf8ForScreen(item).c_str(), -1);
         }
     });
     syncSelection(cw);
@@ -139,9 +139,7 @@ void syncColumns(ControlWidget& cw)
     const std::vector<ListViewColumn>& columns = cw.control.properties().columns;
     const int count = std::max<int>(1, static_cast<int>(columns.size()));
     std::vector<GType> types(static_cast<std::size_t>(count), G_TYPE_STRING);
-    if (cw.store != nullptr)
-        g_object_unref(cw.store);
-    cw.store = gtk_list_store_newv(count, types.data());
+    cw.store = GOwned<GtkListStore>::adopt(gtk_list_store_newv(count, types.data()));
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         GtkTreeViewColumn* column = gtk_tree_view_column_new_with_attributes(
             gbkToUtf8ForScreen(columns[i].caption).c_str(), gtk_cell_renderer_text_new(), "text", i, nullptr);
@@ -151,7 +149,7 @@ void syncColumns(ControlWidget& cw)
         gtk_tree_view_column_set_visible(column, columns[i].width > 0); // width 0 hides a column
         gtk_tree_view_append_column(view, column);
     }
-    quietly(cw, [&] { gtk_tree_view_set_model(view, GTK_TREE_MODEL(cw.store)); });
+    quietly(cw, [&] { gtk_tree_view_set_model(view, GTK_TREE_MODEL(cw.store.get())); });
 }
 
 void syncSelectedRow(ControlWidget& cw)
@@ -162,16 +160,16 @@ void syncSelectedRow(ControlWidget& cw)
 
 void syncRows(ControlWidget& cw)
 {
-    if (cw.store == nullptr)
+    if (!cw.store)
         syncColumns(cw);
-    const int count = gtk_tree_model_get_n_columns(GTK_TREE_MODEL(cw.store));
+    const int count = gtk_tree_model_get_n_columns(GTK_TREE_MODEL(cw.store.get()));
     quietly(cw, [&] {
-        gtk_list_store_clear(cw.store);
+        gtk_list_store_clear(cw.store.get());
         for (const std::vector<std::string>& row : cw.control.properties().rows) {
             GtkTreeIter iter;
-            gtk_list_store_append(cw.store, &iter);
+            gtk_list_store_append(cw.store.get(), &iter);
             for (int i = 0; i < count && i < static_cast<int>(row.size()); ++i)
-                gtk_list_store_set(cw.store, &iter, i, gbkToUtf8ForScreen(row[static_cast<std::size_t>(i)]).c_str(), -1);
+                gtk_list_store_set(cw.store.get(), &iter, i, gbkToUtf8ForScreen(row[static_cast<std::size_t>(i)]).c_str(), -1);
         }
     });
     syncSelectedRow(cw);

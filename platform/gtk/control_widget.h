@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gtk/g_owned.h"
 #include "platform/gtk/picture_painter.h"
 #include "platform/gtk/playback_watch.h"
 #include "platform/ui/control.h"
@@ -25,8 +26,8 @@ struct ControlWidget {
     GtkWidget* outer = nullptr;    // placed in the container; has its own window for stacking
     GtkWidget* inner = nullptr;    // the kind's own widget: label, entry, text view, tree view...
     GtkWidget* box = nullptr;      // holds the controls inside a tab control or picture box
-    GtkListStore* store = nullptr; // list box and list view rows
-    GtkCssProvider* css = nullptr;
+    GOwned<GtkListStore> store;    // list box and list view rows
+    GOwned<GtkCssProvider> css;
     std::unique_ptr<PicturePainter> picture;
     std::unique_ptr<PlaybackWatch> playback; // web browsers, once their view is made
     int syncing = 0;               // above zero while the renderer writes the model's state in

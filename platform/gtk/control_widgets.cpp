@@ -10,14 +10,7 @@
 
 namespace ui::gtkview {
 
-ControlWidget::~ControlWidget()
-{
-    picture.reset();
-    if (store != nullptr)
-        g_object_unref(store);
-    if (css != nullptr)
-        g_object_unref(css);
-}
+ControlWidget::~ControlWidget() { picture.reset(); }
 
 namespace {
 
@@ -279,8 +272,8 @@ void listSelectionChanged(GtkTreeSelection* selection, gpointer data)
 
 void buildListBox(ControlWidget& cw)
 {
-    cw.store = gtk_list_store_new(1, G_TYPE_STRING);
-    cw.inner = gtk_tree_view_new_with_model(GTK_TREE_MODEL(cw.store));
+    cw.store = GOwned<GtkListStore>::adopt(gtk_list_store_new(1, G_TYPE_STRING));
+    cw.inner = gtk_tree_view_new_with_model(GTK_TREE_MODEL(cw.store.get()));
     gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(cw.inner), FALSE);
     gtk_tree_view_insert_column_with_attributes(GTK_TREE_VIEW(cw.inner), -1, "", gtk_cell_renderer_text_new(), "text",
                                                 0, nullptr);

@@ -20,12 +20,9 @@ void screenSaverUninhibit(GDBusConnection* bus, guint32 cookie)
 
 struct IdleInhibitor::ScreenSaverCall {
     explicit ScreenSaverCall(GDBusConnection* connection)
-        : bus(static_cast<GDBusConnection*>(g_object_ref(connection)))
+        : bus(GOwned<GDBusConnection>::share(connection))
     {
     }
-    ~ScreenSaverCall() { g_object_unref(bus); }
-    ScreenSaverCall(const ScreenSaverCall&) = delete;
-    ScreenSaverCall& operator=(const ScreenSaverCall&) = delete;
 
     // The screen saver answers an inhibition with its cookie. One released meanwhile is let go at once.
     static void answered(GObject* source, GAsyncResult* result, gpointer data)
@@ -43,7 +40,7 @@ struct IdleInhibitor::ScreenSaverCall {
             call.cookie = cookie;
             call.holding = true;
         } else {
-            screenSaverUninhibit(call.bus, cookie);
+            screenSaverUninhibit(call.bus.get(), cookie);
         }
     }
 
@@ -54,7 +51,7 @@ struct IdleInhibitor::ScreenSaverCall {
             return;
         pending = true;
         const char* application = g_get_application_name() != nullptr ? g_get_application_name() : "";
-        g_dbus_connection_call(bus, screenSaverName, screenSaverPath, screenSaverName, "Inhibit",
+        g_dbus_connection_call(bus.get(), screenSaverName, screenSaverPath, screenSaverName, "Inhibit",
                                g_variant_new("(ss)", application, reason.c_str()), G_VARIANT_TYPE("(u)"),
                                G_DBUS_CALL_FLAGS_NO_AUTO_START, screenSaverTimeoutMs, nullptr, &answered,
                                new std::shared_ptr<ScreenSaverCall>(self));
@@ -64,11 +61,11 @@ struct IdleInhibitor::ScreenSaverCall {
     {
         wanted = false;
         if (holding)
-            screenSaverUninhibit(bus, cookie);
+            screenSaverUninhibit(bus.get(), cookie);
         holding = false;
     }
 
-    GDBusConnection* bus;
+    GOwned<GDBusConnection> bus;
     bool wanted = false;  // held by the program
     bool pending = false; // an Inhibit call awaits its answer
     bool holding = false; // the screen saver gave `cookie`
@@ -82,7 +79,7 @@ IdleInhibitor::~IdleInhibitor()
     release();
     // The program may end right after this without running the main loop again.
     if (screenSaver_)
-        g_dbus_connection_flush_sync(screenSaver_->bus, nullptr, nullptr);
+        g_dbus_connection_flush_sync(screenSaver_->bus.get(), nullptr, nullptr);
 }
 
 void IdleInhibitor::hold(GtkWindow* window)
@@ -94,8 +91,8 @@ void IdleInhibitor::hold(GtkWindow* window)
     if (application == nullptr || !GTK_IS_APPLICATION(application))
         return;
     // The session manager (GNOME's), through the toolkit's own inhibitor.
-    application_ = GTK_APPLICATION(g_object_ref(application));
-    sessionCookie_ = gtk_application_inhibit(application_, window, GTK_APPLICATION_INHIBIT_IDLE, reason_.c_str());
+    application_ = GOwned<GtkApplication>::share(GTK_APPLICATION(application));
+    sessionCookie_ = gtk_application_inhibit(application_.get(), window, GTK_APPLICATION_INHIBIT_IDLE, reason_.c_str());
     GDBusConnection* bus = g_application_get_dbus_connection(application);
     if (bus == nullptr)
         return;
@@ -109,12 +106,9 @@ void IdleInhibitor::release()
     if (!held_)
         return;
     held_ = false;
-    if (application_ != nullptr) {
-        if (sessionCookie_ != 0)
-            gtk_application_uninhibit(application_, sessionCookie_);
-        g_object_unref(application_);
-    }
-    application_ = nullptr;
+    if (application_ && sessionCookie_ != 0)
+        gtk_application_uninhibit(application_.get(), sessionCookie_);
+    application_.reset();
     sessionCookie_ = 0;
     if (screenSaver_)
         screenSaver_->release();

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/gtk/g_owned.h"
+
 namespace ui::gtkview {
 
 // Keeps the screen awake while held: the desktop's session manager (through the program's
@@ -28,7 +30,7 @@ private:
 
     std::string reason_;
     bool held_ = false;
-    GtkApplication* application_ = nullptr; // referenced while its inhibitor is held
+    GOwned<GtkApplication> application_; // while its inhibitor is held
     guint sessionCookie_ = 0;
     std::shared_ptr<ScreenSaverCall> screenSaver_;
 };

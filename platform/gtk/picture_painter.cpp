@@ -232,7 +232,7 @@ void PicturePainter::paint(cairo_t* cr, int width, int height) const
     cairo_restore(cr);
 }
 
-std::vector<GdkPixbuf*> iconImages(const Bytes& bytes)
+std::vector<GOwned<GdkPixbuf>> iconImages(const Bytes& bytes)
 {
     std::vector<Bytes> images;
     if (pictureFormatOf(bytes) == PictureFormat::icon && bytes.size() >= 6) {
@@ -242,13 +242,13 @@ std::vector<GdkPixbuf*> iconImages(const Bytes& bytes)
     } else {
         images.push_back(bytes);
     }
-    std::vector<GdkPixbuf*> pixbufs;
+    std::vector<GOwned<GdkPixbuf>> pixbufs;
     for (const Bytes& image : images) {
         Picture picture = decodePicture(image);
         if (picture.empty() || !wellFormed(picture.frames.front()))
             continue;
         if (GdkPixbuf* pixbuf = pixbufOf(picture.frames.front()))
-            pixbufs.push_back(pixbuf);
+            pixbufs.push_back(GOwned<GdkPixbuf>::adopt(pixbuf));
     }
     return pixbufs;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gtk/g_owned.h"
 #include "platform/bytes.h"
 #include "platform/picture/picture.h"
 
@@ -56,7 +57,7 @@ private:
 // caller goes on with other work meanwhile. Until a painter takes it, the decoded copy is kept.
 void decodeAhead(const Bytes& bytes);
 
-// Every image of a multi-image icon as a pixbuf (the caller unrefs them); other pictures give one.
-std::vector<GdkPixbuf*> iconImages(const Bytes& bytes);
+// Every image of a multi-image icon as a pixbuf; other pictures give one.
+std::vector<GOwned<GdkPixbuf>> iconImages(const Bytes& bytes);
 
 } // namespace ui::gtkview

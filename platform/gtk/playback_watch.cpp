@@ -49,13 +49,12 @@ constexpr std::size_t mostFrames = 64;
 } // namespace
 
 PlaybackWatch::PlaybackWatch(GtkWidget* view, GtkWidget* window, std::string reason)
-    : view_(GTK_WIDGET(g_object_ref(view))), window_(window), inhibitor_(std::move(reason))
+    : view_(GOwned<GtkWidget>::share(view)), window_(window), inhibitor_(std::move(reason))
 {
-    channel_ = openMessageChannel(view, channelName);
-    if (channel_ != nullptr) {
-        g_object_ref(channel_);
+    channel_ = GOwned<GObject>::share(openMessageChannel(view, channelName));
+    if (channel_) {
         const std::string signal = std::string("script-message-received::") + channelName;
-        g_signal_connect(channel_, signal.c_str(), G_CALLBACK(messageArrived), this);
+        g_signal_connect(channel_.get(), signal.c_str(), G_CALLBACK(messageArrived), this);
     }
     addScriptToEveryFrame(view, reportingScript);
     g_signal_connect(view, "load-changed", G_CALLBACK(loadChanged), this);
@@ -65,12 +64,9 @@ PlaybackWatch::PlaybackWatch(GtkWidget* view, GtkWidget* window, std::string rea
 
 PlaybackWatch::~PlaybackWatch()
 {
-    if (channel_ != nullptr) {
-        g_signal_handlers_disconnect_by_data(channel_, this);
-        g_object_unref(channel_);
-    }
-    g_signal_handlers_disconnect_by_data(view_, this);
-    g_object_unref(view_);
+    if (channel_)
+        g_signal_handlers_disconnect_by_data(channel_.get(), this);
+    g_signal_handlers_disconnect_by_data(view_.get(), this);
 }
 
 void PlaybackWatch::messageArrived(GObject*, gpointer message, gpointer self)

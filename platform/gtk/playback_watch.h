@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "platform/gtk/g_owned.h"
 #include "platform/gtk/idle_inhibitor.h"
 
 namespace ui::gtkview {
@@ -33,9 +34,9 @@ private:
     void forgetAll();
     void update();
 
-    GtkWidget* view_; // referenced: the window may destroy it before this object goes
+    GOwned<GtkWidget> view_; // the window may destroy it before this object goes
     GtkWidget* window_;
-    GObject* channel_ = nullptr;
+    GOwned<GObject> channel_;
     std::set<std::string> playingFrames_;
     IdleInhibitor inhibitor_;
 };

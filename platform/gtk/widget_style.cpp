@@ -2,6 +2,7 @@
 
 #include "platform/gtk/control_box.h"
 #include "platform/gtk/control_widget.h"
+#include "platform/gtk/g_owned.h"
 #include "platform/gtk/utf8_text.h"
 
 namespace ui::gtkview {
@@ -16,10 +17,8 @@ constexpr Color defaultButtonText = 0xFFFFFF;
 
 bool contains(const std::string& text, const char* part)
 {
-    gchar* folded = g_utf8_casefold(text.c_str(), -1);
-    const bool found = std::string(folded).find(part) != std::string::npos;
-    g_free(folded);
-    return found;
+    const GText folded(g_utf8_casefold(text.c_str(), -1));
+    return std::string(folded.get()).find(part) != std::string::npos;
 }
 
 // The form names Windows faces; these are the Debian fonts that stand in for them.
@@ -187,10 +186,10 @@ void applyStyle(ControlWidget& cw)
     const std::string css = cssFor(cw);
     if (css.empty())
         return;
-    if (cw.css == nullptr)
-        cw.css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(cw.css, css.c_str(), -1, nullptr);
-    addProvider(cw.outer, cw.css);
+    if (!cw.css)
+        cw.css = GOwned<GtkCssProvider>::adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(cw.css.get(), css.c_str(), -1, nullptr);
+    addProvider(cw.outer, cw.css.get());
 }
 
 } // namespace ui::gtkview

@@ -1,5 +1,7 @@
 #include "platform/gtk/window_question.h"
 
+#include "platform/gtk/g_owned.h"
+
 namespace ui::gtkview {
 
 namespace {
@@ -109,10 +111,10 @@ bool WindowQuestion::openIn(GtkWidget* window) { return g_object_get_data(G_OBJE
 
 bool WindowQuestion::ask(GtkOverlay* overlay, const std::string& text, const std::string& title)
 {
-    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(overlay));
-    g_object_ref(window); // held until the question is gone, if the window goes meanwhile
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, questionCss, -1, nullptr);
+    // Held until the question is gone, if the window goes meanwhile.
+    const auto window = GOwned<GtkWidget>::share(gtk_widget_get_toplevel(GTK_WIDGET(overlay)));
+    const auto css = GOwned<GtkCssProvider>::adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(css.get(), questionCss, -1, nullptr);
     Asking asking;
     asking.loop = g_main_loop_new(nullptr, FALSE);
 
@@ -122,41 +124,38 @@ bool WindowQuestion::ask(GtkOverlay* overlay, const std::string& text, const std
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(backdrop), FALSE);
     gtk_event_box_set_above_child(GTK_EVENT_BOX(backdrop), FALSE);
     GtkWidget* dim = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    style(dim, css, "question-backdrop");
+    style(dim, css.get(), "question-backdrop");
     gtk_container_add(GTK_CONTAINER(backdrop), dim);
-    GtkWidget* card = newCard(text, title, asking, css);
+    GtkWidget* card = newCard(text, title, asking, css.get());
     gtk_widget_set_vexpand(card, TRUE);
     gtk_box_pack_start(GTK_BOX(dim), card, TRUE, TRUE, 0);
-    g_object_unref(css);
     g_signal_connect(backdrop, "key-press-event", G_CALLBACK(keyPressed), &asking);
     const gulong goneHandler = g_signal_connect(backdrop, "destroy", G_CALLBACK(backdropGone), &asking);
     gtk_overlay_add_overlay(overlay, backdrop);
     gtk_widget_show_all(backdrop);
 
     // What had the focus gets it back once the question is answered, unless it went meanwhile.
-    GtkWidget* focus = GTK_IS_WINDOW(window) ? gtk_window_get_focus(GTK_WINDOW(window)) : nullptr;
+    GtkWidget* focus = GTK_IS_WINDOW(window.get()) ? gtk_window_get_focus(GTK_WINDOW(window.get())) : nullptr;
     if (focus != nullptr)
         g_object_add_weak_pointer(G_OBJECT(focus), reinterpret_cast<gpointer*>(&focus));
-    g_object_set_data(G_OBJECT(window), openKey, backdrop);
+    g_object_set_data(G_OBJECT(window.get()), openKey, backdrop);
     gtk_grab_add(backdrop);
     gtk_widget_grab_focus(asking.ok);
 
-    g_object_ref(backdrop);
+    const GOwned<GtkWidget> backdropHold = GOwned<GtkWidget>::share(backdrop);
     g_main_loop_run(asking.loop);
 
-    g_object_set_data(G_OBJECT(window), openKey, nullptr);
+    g_object_set_data(G_OBJECT(window.get()), openKey, nullptr);
     if (g_signal_handler_is_connected(backdrop, goneHandler)) // not when the window went: GTK let go of it
         g_signal_handler_disconnect(backdrop, goneHandler);
     gtk_grab_remove(backdrop);
     gtk_widget_destroy(backdrop);
-    g_object_unref(backdrop);
     g_main_loop_unref(asking.loop);
     if (focus != nullptr) {
         g_object_remove_weak_pointer(G_OBJECT(focus), reinterpret_cast<gpointer*>(&focus));
-        if (gtk_widget_get_toplevel(focus) == window)
+        if (gtk_widget_get_toplevel(focus) == window.get())
             gtk_widget_grab_focus(focus);
     }
-    g_object_unref(window);
     return asking.answer;
 }
 

@@ -29,7 +29,7 @@ WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed
     : model_(window), onDestroyed_(std::move(onDestroyed))
 {
     gtkWindow_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    g_object_ref(gtkWindow_);
+    windowHold_ = GOwned<GtkWidget>::share(gtkWindow_);
     wayland_ = GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(gtkWindow_));
     if (wayland_) {
         // Set before the window is realized, so that it decorates itself whenever it is framed.
@@ -38,12 +38,12 @@ WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed
         gtk_window_set_titlebar(GTK_WINDOW(gtkWindow_), titlebar_);
         gtk_widget_show(titlebar_);
         // A thin outline instead of a wide soft shadow: the frame the user sees is the window's size.
-        GtkCssProvider* css = gtk_css_provider_new();
-        gtk_css_provider_load_from_data(css, "decoration { box-shadow: 0 0 0 1px rgba(0, 0, 0, 0.4); margin: 4px; }",
-                                        -1, nullptr);
-        gtk_style_context_add_provider(gtk_widget_get_style_context(gtkWindow_), GTK_STYLE_PROVIDER(css),
+        const auto css = GOwned<GtkCssProvider>::adopt(gtk_css_provider_new());
+        gtk_css_provider_load_from_data(css.get(),
+                                        "decoration { box-shadow: 0 0 0 1px rgba(0, 0, 0, 0.4); margin: 4px; }", -1,
+                                        nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(gtkWindow_), GTK_STYLE_PROVIDER(css.get()),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        g_object_unref(css);
     }
     content_ = newPlacementBox(true);
     gtk_widget_add_events(content_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
@@ -107,7 +107,6 @@ WindowRenderer::~WindowRenderer()
             model_.setObserver(nullptr);
         gtk_widget_destroy(gtkWindow_);
     }
-    g_object_unref(gtkWindow_);
 }
 
 ControlWidget* WindowRenderer::widgetOf(const Control& control) const
@@ -188,12 +187,11 @@ void WindowRenderer::enterWebFullscreen(ControlWidget& browser)
     fullscreenBrowser_ = &browser;
     boundsAfterFullscreen_ = false;
     GtkWidget* view = browser.inner;
-    g_object_ref(view);
-    g_object_ref(content_); // held until the view goes back
+    const GOwned<GtkWidget> moving = GOwned<GtkWidget>::share(view);
+    contentAside_ = GOwned<GtkWidget>::share(content_); // held until the view goes back
     gtk_container_remove(GTK_CONTAINER(browser.outer), view);
     gtk_container_remove(GTK_CONTAINER(clientHolder()), content_);
     gtk_container_add(GTK_CONTAINER(clientHolder()), view);
-    g_object_unref(view);
     // Esc reaches the page through the focused view.
     gtk_widget_grab_focus(view);
 }
@@ -215,12 +213,11 @@ void WindowRenderer::putWebViewBack()
     ControlWidget& browser = *fullscreenBrowser_;
     fullscreenBrowser_ = nullptr;
     GtkWidget* view = browser.inner;
-    g_object_ref(view);
+    const GOwned<GtkWidget> moving = GOwned<GtkWidget>::share(view);
     gtk_container_remove(GTK_CONTAINER(clientHolder()), view);
     gtk_container_add(GTK_CONTAINER(clientHolder()), content_);
-    g_object_unref(content_);
+    contentAside_.reset();
     gtk_container_add(GTK_CONTAINER(browser.outer), view);
-    g_object_unref(view);
 }
 
 GtkWidget* WindowRenderer::clientHolder() const { return overlay_ != nullptr ? overlay_ : gtkWindow_; }
@@ -365,7 +362,7 @@ void WindowRenderer::gtkDestroyed(GtkWidget*, gpointer self)
         // The web view goes with the window; the client area, out of it, goes here.
         renderer->fullscreenBrowser_ = nullptr;
         gtk_widget_destroy(renderer->content_);
-        g_object_unref(renderer->content_);
+        renderer->contentAside_.reset();
     }
     // From here on the model may be destroyed before this renderer: nothing refers back to it.
     if (renderer->model_.observer() == renderer)
@@ -509,14 +506,12 @@ void WindowRenderer::framePainted(GdkFrameClock* clock, gpointer self)
 
 void WindowRenderer::applyIcon()
 {
-    std::vector<GdkPixbuf*> images = iconImages(model_.properties().icon);
+    const std::vector<GOwned<GdkPixbuf>> images = iconImages(model_.properties().icon);
     GList* list = nullptr;
-    for (GdkPixbuf* image : images)
-        list = g_list_append(list, image);
+    for (const GOwned<GdkPixbuf>& image : images)
+        list = g_list_append(list, image.get());
     gtk_window_set_icon_list(GTK_WINDOW(gtkWindow_), list);
     g_list_free(list);
-    for (GdkPixbuf* image : images)
-        g_object_unref(image);
 }
 
 void WindowRenderer::realized(GtkWidget*, gpointer self) { static_cast<WindowRenderer*>(self)->applyFunctions(); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gtk/control_widget.h"
+#include "platform/gtk/g_owned.h"
 #include "platform/gtk/picture_painter.h"
 #include "platform/ui/window.h"
 
@@ -107,6 +108,7 @@ private:
     Window& model_;
     std::function<void()> onDestroyed_;
     GtkWidget* gtkWindow_ = nullptr;
+    GOwned<GtkWidget> windowHold_; // the window object outlives its destruction until this renderer goes
     GtkWidget* content_ = nullptr;
     // On Wayland the window draws its own frame: this title bar, shown while the window is framed.
     // The compositor alone places windows there, and moves them when asked from a press.
@@ -129,6 +131,7 @@ private:
     // The browser whose web view fills the window in fullscreen, or nullptr; the client area's
     // container is then out of the window, held by this renderer.
     ControlWidget* fullscreenBrowser_ = nullptr;
+    GOwned<GtkWidget> contentAside_; // the client area, out of the window while in fullscreen
     // Fullscreen was left: once the window manager has taken the window out of it, the model's
     // size and place are asked for again.
     bool boundsAfterFullscreen_ = false;
