@@ -5,6 +5,7 @@
 #include "app/resources/form_pictures.h"
 #include "app/window_frame.h"
 #include "views/browse_page.h"
+#include "views/form_names.h"
 #include "views/player_page.h"
 #include "views/search_page.h"
 
@@ -68,15 +69,15 @@ void createControl(Window& window, const ControlSpec& spec)
 // Properties that only a few controls have.
 void setUpSpecialControls(Window& window)
 {
-    window.control("编辑框_跳页").setEditStyle(false, false, true, 2, ui::Alignment::Center);
-    window.control("简介").setEditStyle(true, true, false, 0, ui::Alignment::Left);
-    window.control("超级列表框_列表").setColumns({{"播放列表：", 180}, {"", 0}});
-    Control& tabs = window.control("高级选择夹1");
+    window.control(form::jumpBox).setEditStyle(false, false, true, 2, ui::Alignment::Center);
+    window.control(form::synopsis).setEditStyle(true, true, false, 0, ui::Alignment::Left);
+    window.control(form::episodes).setColumns({{"播放列表：", 180}, {"", 0}});
+    Control& tabs = window.control(form::pages);
     tabs.setPageCaptions({"片库", "播放", "搜索"});
-    tabs.setCurrentPage(0);
+    tabs.setCurrentPage(form::libraryPage);
     // Enter in the jump box does what a press on 跳转 beside it does.
-    window.control("编辑框_跳页").setEnterActivates("超级链接框7");
-    window.control("透明标签_提示").setAnnounces(true);
+    window.control(form::jumpBox).setEnterActivates(form::jumpLink);
+    window.control(form::notice).setAnnounces(true);
     std::vector<Control*> stops;
     for (const char* name : formTabOrder())
         stops.push_back(&window.control(name));
@@ -113,28 +114,28 @@ void bindCategoryLink(Window& window, const char* name, const char* slug)
 
 void bindControlEvents(Window& window)
 {
-    onPress(window, "标签1", [](Control&, int, int) { enterCompactPlayer(); });
-    onPress(window, "透明标签_退出", [](Control&, int, int) { confirmExit(); });
-    onClick(window, "超级按钮1", showLibraryPage);
-    onClick(window, "超级按钮2", showPlayerPage);
-    onClick(window, "超级按钮3", showSearchPage);
-    bindCategoryLink(window, "超级链接框_电视剧", "dianshi");
-    bindCategoryLink(window, "超级链接框_电影", "dianying");
-    bindCategoryLink(window, "超级链接框_动漫", "dongman");
-    bindCategoryLink(window, "超级链接框_综艺", "zongyi");
-    onPress(window, "超级链接框1", [](Control&, int, int) { showPreviousPage(); });
-    onPress(window, "超级链接框2", [](Control&, int, int) { showNextPage(); });
-    onPress(window, "超级链接框7", [](Control&, int, int) { jumpToPage(); });
-    onPress(window, "画板", [](Control& tile, int, int) { openTitle(tile); });
-    window.control("组合框1").events.onItemSelected = [](Control&) { selectSource(); };
-    onClick(window, "超级列表框_列表", playSelectedEpisode);
-    Control& searchBox = window.control("编辑框_搜索");
+    onPress(window, form::minimizeMark, [](Control&, int, int) { enterCompactPlayer(); });
+    onPress(window, form::exitMark, [](Control&, int, int) { confirmExit(); });
+    onClick(window, form::libraryButton, showLibraryPage);
+    onClick(window, form::playerButton, showPlayerPage);
+    onClick(window, form::searchPageButton, showSearchPage);
+    bindCategoryLink(window, form::seriesLink, "dianshi");
+    bindCategoryLink(window, form::filmsLink, "dianying");
+    bindCategoryLink(window, form::animationLink, "dongman");
+    bindCategoryLink(window, form::varietyLink, "zongyi");
+    onPress(window, form::previousLink, [](Control&, int, int) { showPreviousPage(); });
+    onPress(window, form::nextLink, [](Control&, int, int) { showNextPage(); });
+    onPress(window, form::jumpLink, [](Control&, int, int) { jumpToPage(); });
+    onPress(window, form::tile, [](Control& tile, int, int) { openTitle(tile); });
+    window.control(form::sources).events.onItemSelected = [](Control&) { selectSource(); };
+    onClick(window, form::episodes, playSelectedEpisode);
+    Control& searchBox = window.control(form::searchBox);
     searchBox.events.onTextChanged = [](Control&) { refreshSuggestions(); };
     searchBox.events.onKeyPress = [](Control&, int key, int) { searchKeyPressed(key); };
-    Control& suggestions = window.control("列表框1");
+    Control& suggestions = window.control(form::suggestions);
     suggestions.events.onItemSelected = [](Control&) { chooseSuggestion(); };
     suggestions.events.onWheel = [](Control&, int notches, int) { scrollSuggestions(notches); };
-    onClick(window, "超级按钮_搜索", runSearch);
+    onClick(window, form::searchButton, runSearch);
 }
 
 } // namespace

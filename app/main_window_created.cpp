@@ -3,6 +3,7 @@
 #include "endpoints.h"
 #include "platform/ui/window.h"
 #include "views/browse_page.h"
+#include "views/form_names.h"
 #include "views/search_page.h"
 #include "views/shared_state.h"
 
@@ -11,7 +12,7 @@ namespace {
 // The exit area lies over the close mark of the background picture, in the top right corner.
 void pinExitArea(ui::Window& window)
 {
-    ui::Control& exitArea = window.control("透明标签_退出");
+    ui::Control& exitArea = window.control(form::exitMark);
     exitArea.setTop(0);
     exitArea.setLeft(window.clientWidth() - exitArea.properties().width);
 }
@@ -28,6 +29,6 @@ void onMainWindowCreated()
     state.parsePrefix = parseServiceUrl;
     state.currentCategory = "dianying";
     selectCategory("dianying");
-    window.control("图片框1").setTop(0);
-    window.control("图片框2").setTop(0);
+    window.control(form::browsePanel).setTop(0);
+    window.control(form::searchPanel).setTop(0);
 }

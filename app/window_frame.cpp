@@ -4,6 +4,7 @@
 
 #include "platform/ui/toolkit.h"
 #include "platform/ui/window.h"
+#include "views/form_names.h"
 #include "views/shared_state.h"
 
 using ui::Control;
@@ -12,9 +13,6 @@ using ui::WindowBorder;
 
 namespace {
 
-constexpr int libraryPage = 0;
-constexpr int playerPage = 1;
-constexpr int searchPage = 2;
 constexpr int compactWidth = 500;
 constexpr int compactHeight = 400;
 // The browser leaves a strip under it (the frame's caption bar eats into the outer height) and
@@ -26,7 +24,7 @@ constexpr int browserWidthExtra = 5;
 // changed: the tab control, the player page's container, the embedded browser.
 std::array<Control*, 3> compactControls(const Window& window)
 {
-    return {&window.control("高级选择夹1"), &window.control("图片框3"), &window.control("超文本浏览框1")};
+    return {&window.control(form::pages), &window.control(form::playerPanel), &window.control(form::browser)};
 }
 
 ControlRect rectOf(const Control& control)
@@ -67,7 +65,7 @@ bool askExitQuestion()
     return ui::toolkit().askOkCancel("确认要退出吗？", mainWindow().properties().caption);
 }
 
-void showPage(int page) { mainWindow().control("高级选择夹1").setCurrentPage(page); }
+void showPage(int page) { mainWindow().control(form::pages).setCurrentPage(page); }
 
 } // namespace
 
@@ -109,11 +107,11 @@ void confirmExit()
 
 std::optional<bool> confirmClose() { return askExitQuestion(); }
 
-void showLibraryPage() { showPage(libraryPage); }
+void showLibraryPage() { showPage(form::libraryPage); }
 
-void showPlayerPage() { showPage(playerPage); }
+void showPlayerPage() { showPage(form::playerPage); }
 
-void showSearchPage() { showPage(searchPage); }
+void showSearchPage() { showPage(form::searchPage); }
 
 // Entered from the full window only: a second entry from a compact window widened past the "—"
 // label would save the compact layout over the full one.
@@ -121,7 +119,7 @@ void enterCompactPlayer()
 {
     if (compact(mainWindow()))
         return;
-    showPage(playerPage);
+    showPage(form::playerPage);
     setCompactPlayer(true);
 }
 
@@ -174,7 +172,7 @@ void onWindowResized()
     if (!compact(window))
         return;
     fillWindow(window);
-    Control& browser = window.control("超文本浏览框1");
+    Control& browser = window.control(form::browser);
     browser.setHeight(window.properties().height - browserHeightCut);
     browser.setWidth(window.properties().width + browserWidthExtra);
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/toolkit.h"
 #include "platform/ui/window.h"
 #include "views/failure_notice.h"
+#include "views/form_names.h"
 #include "views/poster_pictures.h"
 #include "views/shared_state.h"
 #include "views/tile_grid.h"
@@ -19,7 +20,6 @@ constexpr int browseColumns = 10;
 constexpr int columnGap = 30;     // between two columns, added to the template's width
 constexpr int rowGap = 10;
 constexpr int captionGap = 10;
-constexpr int lastPage = 24;      // the paging limit; not read from the page count shown
 constexpr int workerSpacingMs = 10;
 
 // The number of the newest list load. Written on the user-interface thread; a poster result
@@ -29,10 +29,8 @@ std::atomic<std::uint64_t> newestLoad{0};
 
 void showPageLabel(const std::string& pageText)
 {
-    mainWindow().control("透明标签26").setCaption(pageLabelText(pageText));
+    mainWindow().control(form::pageLabel).setCaption(pageLabelText(pageText));
 }
-
-ui::Control* controlOf(ui::Handle handle) { return mainWindow().find(handle); }
 
 // Runs on the user-interface thread with what the worker of tile n found.
 void applyPoster(int n, std::uint64_t load, const PosterPicture& picture, const std::string& title)
@@ -42,9 +40,9 @@ void applyPoster(int n, std::uint64_t load, const PosterPicture& picture, const 
     if (n < 1 || n > static_cast<int>(browseTileCount))
         return;
     SharedState& state = sharedState();
-    if (ui::Control* tile = controlOf(state.browseTiles[n - 1]))
+    if (ui::Control* tile = cloneOf(state.browseTiles[n - 1]))
         tile->setDecodedPicture(picture);
-    if (ui::Control* label = controlOf(state.browseLabels[n - 1]))
+    if (ui::Control* label = cloneOf(state.browseLabels[n - 1]))
         label->setCaption(title);
 }
 
@@ -111,7 +109,7 @@ void buildBrowseGrid()
     ui::Window& window = mainWindow();
     SharedState& state = sharedState();
     const TileGridShape shape{browseRows, browseColumns, columnGap, rowGap, captionGap};
-    cloneTileGrid(window.control("画板"), window.control("标签_剧名"), shape,
+    cloneTileGrid(window.control(form::tile), window.control(form::tileTitle), shape,
                   [&state](int n, ui::Control& tile, ui::Control& label) {
                       tile.setVisible(true);
                       // A press on a tile finds its entry by this number.
@@ -124,10 +122,10 @@ void buildBrowseGrid()
 
 void selectCategory(const std::string& slug)
 {
-    sharedState().totalPagesText = " 24";
+    sharedState().totalPagesText = " " + intToText(form::lastPage);
     // A category that did not come leaves the page shown where it was, on whichever tab.
     if (loadPageShown(slug, 1, "1", categoryCaption(slug) + pageWords(1)))
-        mainWindow().control("高级选择夹1").setCurrentPage(0);
+        mainWindow().control(form::pages).setCurrentPage(form::libraryPage);
 }
 
 void loadBrowseList(const std::string& category, int page, std::vector<ListItem>& items)
@@ -154,7 +152,7 @@ void posterWorker(int n, const PosterJob& job)
 void showNextPage()
 {
     const SharedState& state = sharedState();
-    if (state.currentPage >= lastPage)
+    if (state.currentPage >= form::lastPage)
         return;
     const int page = state.currentPage + 1;
     loadPageShown(state.currentCategory, page, intToText(page), pageWords(page));
@@ -172,7 +170,7 @@ void showPreviousPage()
 void jumpToPage()
 {
     const SharedState& state = sharedState();
-    const std::string pageText = mainWindow().control("编辑框_跳页").properties().text;
+    const std::string pageText = mainWindow().control(form::jumpBox).properties().text;
     const int page = textToInt(pageText);
     // The label shows the box's text as typed, not the number it was read as.
     loadPageShown(state.currentCategory, page, pageText, pageWords(page));

@@ -5,11 +5,12 @@
 #include "net/text.h"
 #include "platform/ui/toolkit.h"
 #include "platform/ui/window.h"
+#include "views/form_names.h"
 #include "views/shared_state.h"
 
 namespace {
 
-constexpr const char* noticeName = "透明标签_提示";
+constexpr const char* noticeName = form::notice;
 
 // Counts the notices shown; a notice's timer only takes away the notice it was set for.
 std::uint64_t noticesShown = 0;

@@ -4,16 +4,14 @@
 #include "net/text.h"
 #include "platform/ui/window.h"
 #include "views/failure_notice.h"
+#include "views/form_names.h"
 #include "views/poster_pictures.h"
 #include "views/shared_state.h"
 
 namespace {
 
-constexpr int playerPage = 1;
 constexpr int addressColumn = 1; // the list view's hidden column holding an episode's address
 constexpr std::size_t titleShown = 30; // bytes of the title that the failure notice repeats
-
-ui::Control& control(const char* name) { return mainWindow().control(name); }
 
 void listSources(ui::Control& sources, const TitleDetail& detail)
 {
@@ -61,11 +59,11 @@ void openTitle(ui::Control& tile)
     }
     clearFailureNotice();
     const TitleDetail& detail = state.currentDetail;
-    control("简介").setText("    简介：" + detail.synopsis);
-    control("海报").setDecodedPicture(fetchPostersTogether({detail.posterUrl}, playerPosterSize).front());
+    formControl(form::synopsis).setText("    简介：" + detail.synopsis);
+    formControl(form::poster).setDecodedPicture(fetchPostersTogether({detail.posterUrl}, playerPosterSize).front());
 
-    ui::Control& sources = control("组合框1");
-    ui::Control& episodes = control("超级列表框_列表");
+    ui::Control& sources = formControl(form::sources);
+    ui::Control& episodes = formControl(form::episodes);
     episodes.clearRows();
     sources.clearItems();
     if (state.currentCategory == "dianying")
@@ -73,29 +71,29 @@ void openTitle(ui::Control& tile)
     else
         listEpisodes(sources, episodes, detail, state.currentCategory == "zongyi");
 
-    control("超文本浏览框1").navigate(playAddress(detail.playUrl));
+    formControl(form::browser).navigate(playAddress(detail.playUrl));
     sources.setSelection(0);
-    control("高级选择夹1").setCurrentPage(playerPage);
+    formControl(form::pages).setCurrentPage(form::playerPage);
 }
 
 void selectSource()
 {
     const TitleDetail& detail = sharedState().currentDetail;
-    ui::Control& episodes = control("超级列表框_列表");
+    ui::Control& episodes = formControl(form::episodes);
     episodes.clearRows();
     const int row = episodes.addRow("1");
-    const int k = control("组合框1").properties().selection + 1;
+    const int k = formControl(form::sources).properties().selection + 1;
     // A source without an episode leaves the row without an address.
     if (k >= 1 && k <= static_cast<int>(detail.sources.size()) && !detail.sources[k - 1].episodes.empty())
         episodes.setCell(row, addressColumn, detail.sources[k - 1].episodes.front().url);
-    control("超文本浏览框1").navigate(playAddress(episodes.cell(0, addressColumn)));
+    formControl(form::browser).navigate(playAddress(episodes.cell(0, addressColumn)));
 }
 
 void playSelectedEpisode()
 {
-    ui::Control& episodes = control("超级列表框_列表");
+    ui::Control& episodes = formControl(form::episodes);
     const int row = episodes.properties().selectedRow;
     // No row selected reads as an empty address: the browser gets the prefix alone.
     const std::string address = row >= 0 ? episodes.cell(row, addressColumn) : std::string();
-    control("超文本浏览框1").navigate(playAddress(address));
+    formControl(form::browser).navigate(playAddress(address));
 }

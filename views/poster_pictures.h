@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "platform/picture/picture.h"
+#include "views/form_names.h"
 
 // A poster decoded into pixels, shared between the thread that decoded it and the tile that shows
 // it. A failed fetch or bytes that are no image give an empty picture: the tile then shows none.
 using PosterPicture = std::shared_ptr<const Picture>;
 
-// The sizes of the picture boxes that show posters (the form's tiles; the window does not grow
-// past them): a poster is decoded no larger than needed for its box, so that no poster, however
-// large it claims to be, takes more memory than its box needs.
-inline constexpr DecodeLimit browsePosterSize{95, 128};
-inline constexpr DecodeLimit searchPosterSize{135, 85};
-inline constexpr DecodeLimit playerPosterSize{216, 200};
+// The sizes of the picture boxes that show posters (the window does not grow past them): a poster
+// is decoded no larger than needed for its box, so that no poster, however large it claims to be,
+// takes more memory than its box needs.
+inline constexpr DecodeLimit browsePosterSize{form::tileSize.width, form::tileSize.height};
+inline constexpr DecodeLimit searchPosterSize{form::resultTileSize.width, form::resultTileSize.height};
+inline constexpr DecodeLimit playerPosterSize{form::posterSize.width, form::posterSize.height};
 
 // Fetches one poster and decodes it on the calling thread, for a box of `size`.
 PosterPicture fetchPoster(const std::string& url, const DecodeLimit& size);

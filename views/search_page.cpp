@@ -6,6 +6,7 @@
 #include "catalogue/suggestions.h"
 #include "platform/ui/window.h"
 #include "views/failure_notice.h"
+#include "views/form_names.h"
 #include "views/poster_pictures.h"
 #include "views/shared_state.h"
 #include "views/tile_grid.h"
@@ -17,20 +18,15 @@ constexpr int searchColumns = 8;
 constexpr int tileGap = 20;    // between two columns, added to the template's width
 constexpr int rowGap = 30;
 constexpr int captionGap = 10; // between a later row's picture and its caption
-constexpr int searchPage = 2;
 constexpr std::size_t keywordShown = 24; // bytes of the keyword that the failure notice repeats
-
-ui::Control& control(const char* name) { return mainWindow().control(name); }
-
-ui::Control* controlOf(ui::Handle handle) { return mainWindow().find(handle); }
 
 void hideResultTiles()
 {
     const SharedState& state = sharedState();
     for (std::size_t j = 0; j < searchTileCount; ++j) {
-        if (ui::Control* tile = controlOf(state.searchTiles[j]))
+        if (ui::Control* tile = cloneOf(state.searchTiles[j]))
             tile->setVisible(false);
-        if (ui::Control* label = controlOf(state.searchLabels[j]))
+        if (ui::Control* label = cloneOf(state.searchLabels[j]))
             label->setVisible(false);
     }
 }
@@ -43,7 +39,7 @@ void buildSearchGrid()
     SharedState& state = sharedState();
     const TileGridShape shape{searchRows, searchColumns, tileGap, rowGap, captionGap};
     // The result tiles stay hidden until a search shows them.
-    cloneTileGrid(window.control("图片_搜索"), window.control("标签_搜索"), shape,
+    cloneTileGrid(window.control(form::resultTile), window.control(form::resultTitle), shape,
                   [&state](int j, ui::Control& tile, ui::Control& label) {
                       state.searchTiles[j - 1] = tile.handle();
                       state.searchLabels[j - 1] = label.handle();
@@ -52,31 +48,31 @@ void buildSearchGrid()
 
 void refreshSuggestions()
 {
-    const std::string text = control("编辑框_搜索").properties().text;
+    const std::string text = formControl(form::searchBox).properties().text;
     // Deleting the last character leaves the list as it is.
     if (text.empty())
         return;
     std::vector<std::string> suggestions;
     fetchSuggestions(text, suggestions);
-    ui::Control& list = control("列表框1");
+    ui::Control& list = formControl(form::suggestions);
     list.setVisible(true);
     list.setItems(suggestions);
 }
 
 void chooseSuggestion()
 {
-    ui::Control& list = control("列表框1");
+    ui::Control& list = formControl(form::suggestions);
     const ui::ControlProperties& p = list.properties();
     const std::string chosen =
         p.selection >= 0 && p.selection < static_cast<int>(p.items.size()) ? p.items[p.selection] : std::string();
     // Setting the text asks for suggestions for the chosen text, as typing would.
-    control("编辑框_搜索").setText(chosen);
+    formControl(form::searchBox).setText(chosen);
     list.setVisible(false);
 }
 
 void scrollSuggestions(int notches)
 {
-    ui::Control& list = control("列表框1");
+    ui::Control& list = formControl(form::suggestions);
     // The list clamps: past the last item it keeps the last, below the first it selects nothing.
     list.setSelection(list.properties().selection + notches);
 }
@@ -84,13 +80,13 @@ void scrollSuggestions(int notches)
 void searchKeyPressed(int key)
 {
     if (key == ui::KeyEnter)
-        control("列表框1").setVisible(false);
+        formControl(form::suggestions).setVisible(false);
 }
 
 void runSearch()
 {
     SharedState& state = sharedState();
-    const std::string keyword = control("编辑框_搜索").properties().text;
+    const std::string keyword = formControl(form::searchBox).properties().text;
     setLastLoadOutcome({});
     state.catalogue.searchTitles(keyword, state.searchResults);
     hideResultTiles();
@@ -108,8 +104,8 @@ void runSearch()
         posterUrls.push_back(state.searchResults[j].posterUrl);
     const std::vector<PosterPicture> posters = fetchPostersTogether(posterUrls, searchPosterSize);
     for (std::size_t j = 0; j < count; ++j) {
-        ui::Control* tile = controlOf(state.searchTiles[j]);
-        ui::Control* label = controlOf(state.searchLabels[j]);
+        ui::Control* tile = cloneOf(state.searchTiles[j]);
+        ui::Control* label = cloneOf(state.searchLabels[j]);
         if (tile == nullptr || label == nullptr)
             continue;
         tile->setDecodedPicture(posters[j]);
@@ -118,5 +114,5 @@ void runSearch()
         label->setVisible(true);
     }
     clearFailureNotice();
-    control("高级选择夹1").setCurrentPage(searchPage);
+    formControl(form::pages).setCurrentPage(form::searchPage);
 }

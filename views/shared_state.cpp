@@ -30,3 +30,7 @@ ui::Window& mainWindow()
 void setMainWindow(ui::Window* window) { installedWindow = window; }
 
 bool hasMainWindow() { return installedWindow != nullptr && !installedWindow->destroyed(); }
+
+ui::Control& formControl(const char* name) { return mainWindow().control(name); }
+
+ui::Control* cloneOf(ui::Handle handle) { return mainWindow().find(handle); }

@@ -10,6 +10,7 @@
 #include "platform/ui/handle.h"
 
 namespace ui {
+class Control;
 class Window;
 }
 
@@ -66,3 +67,7 @@ void setMainWindow(ui::Window* window);
 // True while the main window exists and has not been destroyed; results that workers post later
 // find it gone and are dropped.
 bool hasMainWindow();
+// A control of the main window by its form name (a constant of views/form_names.h).
+ui::Control& formControl(const char* name);
+// A clone of the main window by its handle; nullptr once it is gone.
+ui::Control* cloneOf(ui::Handle handle);
