@@ -16,7 +16,10 @@ int main()
         std::_Exit(0);
     }
     // A handler that waits for the network keeps the window painting meanwhile.
-    inet::setTransferWait([&toolkit](const std::function<void()>& transfer) { toolkit.waitFor(transfer); });
+    // A close request breaks the transfer off.
+    inet::setTransferWait([&toolkit](const std::function<void()>& transfer, const std::function<void()>& abandon) {
+        toolkit.waitFor(transfer, abandon);
+    });
     const int code = runProgram(toolkit);
     // Poster workers may still be downloading, and nothing waits for them: end the process here,
     // before static objects that they may still use are destroyed under them.

@@ -116,6 +116,7 @@ void bindControlEvents(Window& window)
 {
     onPress(window, form::minimizeMark, [](Control&, int, int) { enterCompactPlayer(); });
     onPress(window, form::exitMark, [](Control&, int, int) { confirmExit(); });
+    window.control(form::exitMark).setAsksToClose(true);
     onClick(window, form::libraryButton, showLibraryPage);
     onClick(window, form::playerButton, showPlayerPage);
     onClick(window, form::searchPageButton, showSearchPage);

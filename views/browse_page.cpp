@@ -5,6 +5,7 @@
 
 #include "catalogue/load_outcome.h"
 #include "net/text.h"
+#include "platform/inet/transfer_slots.h"
 #include "platform/ui/toolkit.h"
 #include "platform/ui/window.h"
 #include "views/failure_notice.h"
@@ -26,6 +27,15 @@ constexpr int workerSpacingMs = 10;
 // carries the number of its load, and one from an older load is dropped. The thread that starts
 // a load's workers reads it too, and stops starting them once a newer list is loaded.
 std::atomic<std::uint64_t> newestLoad{0};
+// The transfers of the newest load's workers (user-interface thread only): abandoned by the next.
+std::shared_ptr<inet::TransferAbandon> newestTransfers;
+
+inet::TransferSlots& posterSlots()
+{
+    // Never destroyed: detached workers may still release a slot while the program ends.
+    static auto* slots = new inet::TransferSlots(posterTransferLimit);
+    return *slots;
+}
 
 void showPageLabel(const std::string& pageText)
 {
@@ -132,18 +142,31 @@ void loadBrowseList(const std::string& category, int page, std::vector<ListItem>
 {
     sharedState().catalogue.loadListPage(category, page, items);
     const std::uint64_t load = ++newestLoad;
+    // The older loads' posters would be dropped on arrival: their transfers end now.
+    if (newestTransfers)
+        newestTransfers->abandon();
+    newestTransfers = std::make_shared<inet::TransferAbandon>();
     // Entries past the 30th have no tile, so they get no worker.
     const std::size_t count = std::min(items.size(), browseTileCount);
     std::vector<PosterJob> jobs;
     for (std::size_t i = 0; i < count; ++i)
-        jobs.push_back(PosterJob{load, items[i].posterUrl, items[i].title});
+        jobs.push_back(PosterJob{load, items[i].posterUrl, items[i].title, newestTransfers});
     if (!jobs.empty())
         ui::toolkit().startThread([jobs = std::move(jobs)](int) { startPosterWorkers(jobs); }, 0);
 }
 
 void posterWorker(int n, const PosterJob& job)
 {
-    PosterPicture picture = fetchPoster(job.posterUrl, browsePosterSize);
+    inet::AbandonScope scope(job.transfers);
+    PosterPicture picture;
+    {
+        inet::TransferSlot slot(posterSlots());
+        if (!slot.held())
+            return; // a newer list was loaded while this worker waited
+        picture = fetchPoster(job.posterUrl, browsePosterSize, posterBudget());
+    }
+    if (inet::transfersAbandoned())
+        return; // dropped on arrival anyway
     ui::toolkit().post([n, load = job.load, picture = std::move(picture), title = job.title] {
         applyPoster(n, load, picture, title);
     });

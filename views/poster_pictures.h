@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/inet/fetch_budget.h"
 #include "platform/picture/picture.h"
 #include "views/form_names.h"
 
@@ -18,10 +19,11 @@ inline constexpr DecodeLimit browsePosterSize{form::tileSize.width, form::tileSi
 inline constexpr DecodeLimit searchPosterSize{form::resultTileSize.width, form::resultTileSize.height};
 inline constexpr DecodeLimit playerPosterSize{form::posterSize.width, form::posterSize.height};
 
-// Fetches one poster and decodes it on the calling thread, for a box of `size`.
-PosterPicture fetchPoster(const std::string& url, const DecodeLimit& size);
+// Fetches one poster within `budget` and decodes it on the calling thread, for a box of `size`.
+PosterPicture fetchPoster(const std::string& url, const DecodeLimit& size, const FetchBudget& budget);
 
 // Fetches and decodes every poster at once, one thread each, and returns when the last has
-// arrived: the wait is that of the slowest poster, not the sum of all of them. The pictures come
-// back in the order of `urls`, each decoded for a box of `size`.
+// arrived: the wait is that of the slowest poster, not the sum of all of them, and no longer than
+// the waited poster budget (a poster is decoration). The pictures come back in the order of
+// `urls`, each decoded for a box of `size`.
 std::vector<PosterPicture> fetchPostersTogether(const std::vector<std::string>& urls, const DecodeLimit& size);

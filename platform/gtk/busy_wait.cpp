@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <exception>
+#include <utility>
 
 namespace ui::gtkview {
 
@@ -35,9 +36,20 @@ bool isInput(GdkEventType type)
     }
 }
 
+// Input for a dialog that the program runs while it waits (the exit question asked when the
+// session ends) reaches it: the dialog is the user's way out.
+bool isForDialog(GdkEvent* event)
+{
+    GtkWidget* widget = gtk_get_event_widget(event);
+    return widget != nullptr && GTK_IS_DIALOG(gtk_widget_get_toplevel(widget));
+}
+
 } // namespace
 
-BusyWait::BusyWait(std::thread::id uiThread) : uiThread_(uiThread) {}
+BusyWait::BusyWait(std::thread::id uiThread, std::function<bool(GdkEvent*)> isCloseRequest)
+    : uiThread_(uiThread), isCloseRequest_(std::move(isCloseRequest))
+{
+}
 
 BusyWait::~BusyWait()
 {
@@ -49,7 +61,7 @@ BusyWait::~BusyWait()
         g_source_remove(busyTimer_);
 }
 
-void BusyWait::run(const std::function<void()>& work)
+void BusyWait::run(const std::function<void()>& work, const std::function<void()>& abandon)
 {
     if (std::this_thread::get_id() != uiThread_) {
         work();
@@ -72,10 +84,15 @@ void BusyWait::run(const std::function<void()>& work)
         work(); // no thread to be had: block as a plain call would
         return;
     }
+    abandons_.push_back(abandon);
     beginWaiting();
+    // A close request is on its way to the program: this wait is not worth starting.
+    if (closePending_ && abandon)
+        abandon();
     while (!done)
         g_main_context_iteration(nullptr, TRUE);
     worker.join();
+    abandons_.pop_back();
     endWaiting();
     if (failure)
         std::rethrow_exception(failure);
@@ -112,13 +129,29 @@ void BusyWait::endWaiting()
     held_.clear();
 }
 
+void BusyWait::abandonForClose()
+{
+    closePending_ = true;
+    // A copy: an abandon may not add or remove waits, but it costs nothing to be sure.
+    const std::vector<std::function<void()>> abandons = abandons_;
+    for (const auto& abandon : abandons)
+        if (abandon)
+            abandon();
+}
+
 void BusyWait::filterEvent(GdkEvent* event, gpointer self)
 {
     auto* wait = static_cast<BusyWait*>(self);
-    if (wait->depth_ > 0 && isInput(event->type)) {
+    const bool input = isInput(event->type);
+    if (wait->depth_ > 0 && input && !isForDialog(event)) {
         wait->held_.push_back(gdk_event_copy(event));
+        if (wait->isCloseRequest_ && wait->isCloseRequest_(event))
+            wait->abandonForClose();
         return;
     }
+    // The close request itself is delivered now: waits from here on run as usual.
+    if (input && wait->closePending_ && wait->isCloseRequest_ && wait->isCloseRequest_(event))
+        wait->closePending_ = false;
     gtk_main_do_event(event);
 }
 
@@ -149,15 +182,13 @@ void BusyWait::setPointer(GdkCursor* cursor)
 
 namespace ui {
 
-void GtkToolkit::waitFor(const std::function<void()>& work)
+void GtkToolkit::waitFor(const std::function<void()>& work, const std::function<void()>& abandon)
 {
     if (std::this_thread::get_id() != uiThread_) {
         work();
         return;
     }
-    if (!busyWait_)
-        busyWait_ = std::make_shared<gtkview::BusyWait>(uiThread_);
-    busyWait_->run(work);
+    busyWait().run(work, abandon);
 }
 
 } // namespace ui

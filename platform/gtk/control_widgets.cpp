@@ -369,6 +369,7 @@ void buildWebBrowser(ControlWidget& cw)
     cw.outer = eventBox(true);
     stopEventsAt(cw.outer);
     g_signal_connect(cw.outer, "map", G_CALLBACK(webBrowserMapped), &cw);
+    loadWebEngineSoon();
 }
 
 void build(ControlWidget& cw)

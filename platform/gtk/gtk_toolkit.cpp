@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/busy_wait.h"
+#include "platform/gtk/control_box.h"
+#include "platform/gtk/control_widget.h"
 #include "platform/gtk/model_calls.h"
 #include "platform/gtk/utf8_text.h"
 #include "platform/gtk/window_renderer.h"
@@ -45,6 +48,8 @@ struct GtkToolkit::Impl {
     guint inhibitor = 0;  // the cookie of a refusal held against the session's end, or 0
     bool askingSession = false;
     bool handedOver = false; // another run owns the session's window and was asked to show it
+    // The wait of the user-interface thread, once there has been one.
+    std::shared_ptr<gtkview::BusyWait> busyWait;
 
     // Runs on the main loop: takes every task posted so far and runs them in order.
     static gboolean drain(gpointer self)
@@ -104,6 +109,42 @@ struct GtkToolkit::Impl {
                 owner = GTK_WINDOW(shown);
         }
         return owner;
+    }
+
+    // The user's input that asks to close one of the program's windows: the close box, Esc where
+    // it closes, and a press (or Enter or Space on the focus) on a control that asks to close.
+    bool isCloseRequest(GdkEvent* event) const
+    {
+        GtkWidget* widget = gtk_get_event_widget(event);
+        if (widget == nullptr)
+            return false;
+        GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+        const gtkview::WindowRenderer* renderer = rendererShowing(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+        if (renderer == nullptr)
+            return false;
+        auto asksToClose = [](GtkWidget* inside) {
+            const gtkview::ControlWidget* owner = gtkview::owningControl(inside);
+            return owner != nullptr && owner->control.properties().asksToClose;
+        };
+        switch (event->type) {
+        case GDK_DELETE:
+            return true;
+        case GDK_BUTTON_PRESS:
+            return event->button.button == 1 && asksToClose(widget);
+        case GDK_KEY_PRESS:
+            switch (event->key.keyval) {
+            case GDK_KEY_Escape:
+                return renderer->window().properties().escCloses && !renderer->inWebFullscreen();
+            case GDK_KEY_Return:
+            case GDK_KEY_KP_Enter:
+            case GDK_KEY_space:
+                return asksToClose(gtk_window_get_focus(GTK_WINDOW(toplevel)));
+            default:
+                return false;
+            }
+        default:
+            return false;
+        }
     }
 
     void joinSession()
@@ -199,6 +240,9 @@ struct GtkToolkit::Impl {
         // A refusal answers one request: a new one asks afresh.
         impl->releaseInhibitor();
         impl->askingSession = true;
+        // The question comes at once, not after the network: what the program waits for is given up.
+        if (impl->busyWait && impl->busyWait->waiting())
+            impl->busyWait->abandonForClose();
         for (Window* window : impl->shownWindows()) {
             if (!impl->stillShown(window))
                 continue;
@@ -235,6 +279,12 @@ struct GtkToolkit::Impl {
     static gboolean endSession(gpointer self)
     {
         auto* impl = static_cast<Impl*>(self);
+        // Not under a handler that still waits: the windows go once it has returned, which the
+        // abandoned wait lets it do at once.
+        if (impl->busyWait && impl->busyWait->waiting()) {
+            impl->busyWait->abandonForClose();
+            return G_SOURCE_CONTINUE;
+        }
         impl->endSource = 0;
         impl->releaseInhibitor();
         for (Window* window : impl->shownWindows())
@@ -384,6 +434,16 @@ void GtkToolkit::runMessageLoop(Window& window)
     impl_->loops.erase(&window);
     g_main_loop_unref(loop);
     impl_->flushSession();
+}
+
+gtkview::BusyWait& GtkToolkit::busyWait()
+{
+    if (!impl_->busyWait) {
+        Impl* impl = impl_.get();
+        impl_->busyWait =
+            std::make_shared<gtkview::BusyWait>(uiThread_, [impl](GdkEvent* event) { return impl->isCloseRequest(event); });
+    }
+    return *impl_->busyWait;
 }
 
 gtkview::WindowRenderer* GtkToolkit::rendererOf(const Window& window) const

@@ -29,7 +29,7 @@ public:
     void showCentred(Window& window) override;
     void runMessageLoop(Window& window) override;
     // Keeps the windows painting while the user-interface thread waits for `work` (busy_wait.h).
-    void waitFor(const std::function<void()>& work) override;
+    void waitFor(const std::function<void()>& work, const std::function<void()>& abandon = {}) override;
 
     // True when the program already runs in this desktop session: that run was asked to bring its
     // window to the front, and this one has nothing to show.
@@ -41,10 +41,11 @@ public:
     void processPendingEvents();
 
 private:
+    gtkview::BusyWait& busyWait();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::thread::id uiThread_ = std::this_thread::get_id(); // the thread that made the toolkit
-    std::shared_ptr<gtkview::BusyWait> busyWait_;
 };
 
 } // namespace ui

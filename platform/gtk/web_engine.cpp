@@ -107,6 +107,22 @@ WebKitWebView* viewOf(GtkWidget* view) { return reinterpret_cast<WebKitWebView*>
 
 } // namespace
 
+void loadWebEngineSoon()
+{
+    static bool scheduled = false;
+    if (scheduled)
+        return;
+    scheduled = true;
+    constexpr guint settleMilliseconds = 500;
+    g_timeout_add_full(
+        G_PRIORITY_LOW, settleMilliseconds,
+        [](gpointer) -> gboolean {
+            engine();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
+}
+
 GtkWidget* newWebView()
 {
     const WebEngine& e = engine();

@@ -17,6 +17,10 @@ namespace ui::gtkview {
 //  - a page may ask for fullscreen (the view's enter-fullscreen and leave-fullscreen signals);
 //  - scripts added with addScriptToEveryFrame run in every frame, iframes included.
 GtkWidget* newWebView();
+// Loads the engine a moment after the window has settled, on this thread, unless it is loaded
+// already: the first title opened then does not hold the window (and a close request) for the
+// few hundred milliseconds that loading takes.
+void loadWebEngineSoon();
 // Sends a view made by newWebView() to a UTF-8 address.
 void loadWebAddress(GtkWidget* view, const char* uri);
 

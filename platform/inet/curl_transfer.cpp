@@ -9,6 +9,7 @@
 
 #include "platform/inet/cookie_jar.h"
 #include "platform/inet/curl_inet.h"
+#include "platform/inet/transfer_abandon.h"
 
 namespace inet {
 namespace {
@@ -207,6 +208,57 @@ void setVerb(CURL* easy, const Transfer& transfer)
     }
 }
 
+// Runs the transfer on a multi handle of its own, so that abandoning its group wakes the loop at
+// once instead of at the next progress call (up to a second later). An abandoned transfer ends as
+// one broken off by its callback.
+CURLcode performAbandonable(CURL* easy, TransferAbandon& abandon)
+{
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    const int wake = abandon.onAbandon([multi] { curl_multi_wakeup(multi); });
+    for (;;) {
+        if (abandon.abandoned())
+            break;
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int queued = 0;
+            CURLMsg* message = curl_multi_info_read(multi, &queued);
+            result = message != nullptr && message->msg == CURLMSG_DONE ? message->data.result : CURLE_FAILED_INIT;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    abandon.forget(wake);
+    curl_multi_remove_handle(multi, easy);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
+// A transfer outside any group runs as a plain call; one whose group is already abandoned never
+// goes out.
+CURLcode run(CURL* easy)
+{
+    const std::shared_ptr<TransferAbandon> abandon = currentAbandon();
+    if (!abandon)
+        return curl_easy_perform(easy);
+    if (abandon->abandoned())
+        return CURLE_ABORTED_BY_CALLBACK;
+    return performAbandonable(easy, *abandon);
+}
+
 } // namespace
 
 std::string escapeForUrl(const std::string& text, bool escapeHash)
@@ -316,7 +368,7 @@ Response perform(const Transfer& transfer)
             curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
     }
 
-    const CURLcode result = curl_easy_perform(easy);
+    const CURLcode result = run(easy);
 
     Response& response = receiving.response;
     long status = 0;

@@ -1,5 +1,6 @@
 #include "platform/inet/fetch_budget.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -7,6 +8,7 @@ namespace {
 constexpr long defaultConnectMilliseconds = 10000;
 constexpr long defaultStallMilliseconds = 15000;
 constexpr long defaultTotalMilliseconds = 30000;
+constexpr long waitedPosterMilliseconds = 5000;
 constexpr std::size_t posterCap = mebibytes(16);
 
 std::atomic<long> connectMilliseconds{defaultConnectMilliseconds};
@@ -21,6 +23,14 @@ FetchBudget interactiveBudget(std::size_t bodyCap)
 }
 
 FetchBudget posterBudget() { return interactiveBudget(posterCap); }
+
+FetchBudget waitedPosterBudget()
+{
+    // Shortened times of a test shorten this budget too.
+    const auto atMost = [](long milliseconds) { return std::min(milliseconds, waitedPosterMilliseconds); };
+    return FetchBudget{atMost(connectMilliseconds.load()), atMost(stallMilliseconds.load()),
+                       atMost(totalMilliseconds.load()), posterCap};
+}
 
 void setFetchTimesForTesting(long connect, long stall, long total)
 {

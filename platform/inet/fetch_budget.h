@@ -23,8 +23,11 @@ struct FetchOutcome {
 
 // A fetch the user-interface thread waits for: 10 s to connect, 15 s without progress, 30 s in all.
 FetchBudget interactiveBudget(std::size_t bodyCap);
-// A poster fetch (browse workers and the player's poster alike): the same times, 16 MiB.
+// A poster fetch of the browse page's workers: the same times, 16 MiB.
 FetchBudget posterBudget();
+// A poster that the user-interface thread waits for (the search page's and the player's). A poster
+// is decoration: it holds the window 5 s at most, however its host misbehaves. 16 MiB.
+FetchBudget waitedPosterBudget();
 
 inline constexpr std::size_t mebibytes(std::size_t count) { return count << 20; }
 

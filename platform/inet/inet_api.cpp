@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/inet/curl_inet.h"
+#include "platform/inet/transfer_abandon.h"
 
 namespace inet {
 namespace {
@@ -33,10 +34,20 @@ void setTransferWait(TransferWait wait) { installedWait = std::move(wait); }
 
 void waitForTransfer(const std::function<void()>& transfer)
 {
-    if (installedWait)
-        installedWait(transfer);
-    else
+    if (!installedWait) {
         transfer();
+        return;
+    }
+    // The wait may run the transfer on a thread of its own: the group goes along.
+    std::shared_ptr<TransferAbandon> group = currentAbandon();
+    if (!group)
+        group = std::make_shared<TransferAbandon>();
+    installedWait(
+        [&] {
+            AbandonScope scope(group);
+            transfer();
+        },
+        [group] { group->abandon(); });
 }
 
 void setBudgetOptions(InetApi& api, Handle handle, const FetchBudget& budget)

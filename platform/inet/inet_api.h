@@ -88,10 +88,14 @@ std::uint64_t inetApiGeneration();
 
 // How a caller waits while a request goes over the network (the send of a request, a whole-URL
 // open). The program installs one at start: on the user-interface thread its toolkit keeps the
-// window painting meanwhile. Without one, or set back to nullptr, the transfer just runs.
-using TransferWait = std::function<void(const std::function<void()>& transfer)>;
+// window painting meanwhile, and calls `abandon` when the user asks to close the window, which
+// breaks the transfer off as a failed fetch. Without one, or set back to nullptr, the transfer
+// just runs.
+using TransferWait =
+    std::function<void(const std::function<void()>& transfer, const std::function<void()>& abandon)>;
 void setTransferWait(TransferWait wait);
-// Runs `transfer` through the installed wait; safe from any thread.
+// Runs `transfer` through the installed wait; safe from any thread. The transfer runs under the
+// calling thread's abandon (transfer_abandon.h), or under one of its own.
 void waitForTransfer(const std::function<void()>& transfer);
 
 // Prepares the libcurl layer (curl_global_init). The program calls it once at start-up, before it

@@ -201,6 +201,8 @@ void Control::setLabelledBy(Control* label)
 
 void Control::setEnterActivates(const std::string& name) { properties_.enterActivates = name; }
 
+void Control::setAsksToClose(bool on) { properties_.asksToClose = on; }
+
 void Control::setItems(const std::vector<std::string>& items)
 {
     properties_.items = items;

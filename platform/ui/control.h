@@ -101,6 +101,7 @@ public:
     void setAnnounces(bool announces);
     // Edit boxes: Enter in the box activates the control of this form name.
     void setEnterActivates(const std::string& name);
+    void setAsksToClose(bool on);
 
     // List and combo boxes. Setting the selection from the program never raises item-selected.
     void setItems(const std::vector<std::string>& items);

@@ -101,6 +101,9 @@ struct ControlProperties {
     std::string accessibleName;         // what assistive technology calls it, when not its caption
     std::string enterActivates;         // edit boxes: the control that Enter in the box activates
     bool announces = false;             // labels: a notice, which screen readers read out when it shows
+    // A press on it asks to close the window (the exit mark): while the program waits for the
+    // network, such a press is let through at once, as the close box and Esc are.
+    bool asksToClose = false;
 
     bool operator==(const ControlProperties&) const = default;
 };

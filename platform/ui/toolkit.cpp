@@ -24,7 +24,7 @@ void Toolkit::sleepMilliseconds(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void Toolkit::waitFor(const std::function<void()>& work) { work(); }
+void Toolkit::waitFor(const std::function<void()>& work, const std::function<void()>&) { work(); }
 
 Toolkit& toolkit()
 {

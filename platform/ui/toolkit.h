@@ -43,7 +43,10 @@ public:
     // Runs `work`, which blocks (a network transfer), and returns when it is done. Called on the
     // user-interface thread, a toolkit with a screen keeps the window painting meanwhile and holds
     // the user's input until the handler that waits has returned; elsewhere it just runs `work`.
-    virtual void waitFor(const std::function<void()>& work);
+    // A close request (the close box, Esc, the exit mark, the session's end) is not held: it calls
+    // `abandon`, which must make `work` return soon, and the request reaches the program as soon
+    // as the handler has returned. Every later wait before that is abandoned at once.
+    virtual void waitFor(const std::function<void()>& work, const std::function<void()>& abandon = {});
 };
 
 // The toolkit of the run; set once at start-up.

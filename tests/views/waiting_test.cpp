@@ -18,7 +18,9 @@ protected:
     void SetUp() override
     {
         ViewsTest::SetUp();
-        inet::setTransferWait([this](const std::function<void()>& transfer) { toolkit.waitFor(transfer); });
+        inet::setTransferWait([this](const std::function<void()>& transfer, const std::function<void()>& abandon) {
+            toolkit.waitFor(transfer, abandon);
+        });
         serveCategory("dianying", 2);
         open();
         toolkit.finishWorkers();

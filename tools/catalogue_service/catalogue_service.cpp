@@ -157,12 +157,21 @@ bool someoneListens(int port)
     return connected;
 }
 
+// Up to sixty poster transfers of the browse page and a search's twenty-four run at once, and a
+// stalled or trickled answer holds its worker all along.
+ServerLimits serviceLimits()
+{
+    ServerLimits limits;
+    limits.workers = 128;
+    return limits;
+}
+
 } // namespace
 
 CatalogueService::CatalogueService(Catalogue catalogue, ServiceOptions options, std::string sampleVideo)
     : catalogue_(std::move(catalogue)), options_(std::move(options)),
       base_("http://127.0.0.1:" + std::to_string(options_.port)), sampleVideoPath_(std::move(sampleVideo)),
-      server_(ServerLimits{}, [this](const httplib::Request& request) { return handle(request); })
+      server_(serviceLimits(), [this](const httplib::Request& request) { return handle(request); })
 {
     sampleVideo_ = readFile(sampleVideoPath_);
     if (sampleVideo_.empty())
