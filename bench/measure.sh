@@ -12,6 +12,8 @@
 #   outside by the X server's map notification (zorvane_map_watch), with where the time goes, from
 #   the service's request log;
 # - memory after 50 page changes against after the first (zorvane_memory_bench);
+# - peak threads paging past hanging posters, and memory after 30 posters broken off at their cap
+#   (bench/poster_stress.sh, in a namespace of its own);
 # - the CPU that playing the demo's video costs zorvane and its web processes, against gst-play-1.0
 #   playing it at the browser's size (bench/playback_cpu.sh, in a namespace and X server of its
 #   own), with the X servers' share and the frames a second beside it.
@@ -22,7 +24,7 @@ if [[ ${ZORVANE_PRIVATE_NET:-} != "$(readlink /proc/self/ns/net)" ]]; then
   exec bash "$root/tests/support/in_private_net.sh" bash "$root/tests/support/with_xvfb.sh" bash "$0" "$build"
 fi
 for program in tools/catalogue_service/zorvane-catalogue zorvane bench/zorvane_bench bench/zorvane_pages_bench \
-  bench/zorvane_memory_bench bench/zorvane_bare_window bench/zorvane_map_watch bench/zorvane_frame_watch; do
+  bench/zorvane_memory_bench bench/zorvane_poster_stress_bench bench/zorvane_bare_window bench/zorvane_map_watch bench/zorvane_frame_watch; do
   [[ -x $build/$program ]] || { echo "missing $build/$program: build it first" >&2; exit 1; }
 done
 
@@ -55,6 +57,10 @@ echo "== search page and 30th poster" >&2
 
 echo "== memory over 50 page changes" >&2
 "$build/bench/zorvane_memory_bench" >"$work/memory.txt"
+
+echo "== poster workers against hostile poster hosts" >&2
+# Its own namespace: its service misbehaves on every poster.
+env -u ZORVANE_PRIVATE_NET bash "$root/bench/poster_stress.sh" "$build" >"$work/stress.txt" 2>&1 || true
 
 echo "== window start" >&2
 : >"$work/window.txt"
@@ -163,6 +169,24 @@ if m:
         f"{growth:+.1f} MB", "<= +20 MB", growth <= 20, f"{shown} of {changes} changes showed every poster")
 else:
     row("memory after 50 page changes", "-", "-", "-", "<= +20 MB", False, "no figure from zorvane_memory_bench")
+
+# Poster workers against hostile poster hosts: threads while paging past hanging posters, and the
+# memory that 30 posters broken off at their cap leave behind.
+m = re.search(r"^PAGING\t(\d+)\t(\d+)\t(\d+)\t(\d+)\t(\d+)", text("stress.txt"), re.M)
+if m:
+    before, peak, after, rss_before, rss_after = (int(g) for g in m.groups())
+    row("peak threads paging 40x past hanging posters", f"{peak}", f"{before} before", f"{after} after",
+        "<= 100", peak <= 100, f"resident {rss_before / 1048576:.1f} MB before, {rss_after / 1048576:.1f} MB after")
+else:
+    row("peak threads paging past hanging posters", "-", "-", "-", "<= 100", False, "no figure from zorvane_poster_stress_bench")
+m = re.search(r"^HUGE\t(\d+)\t(\d+)\t(\d+)", text("stress.txt"), re.M)
+if m:
+    rss_before, rss_after, failed = (int(g) for g in m.groups())
+    growth = (rss_after - rss_before) / 1048576
+    row("memory after 30 posters broken off at 16 MiB", f"{rss_after / 1048576:.1f} MB", f"{rss_before / 1048576:.1f} MB",
+        f"{growth:+.1f} MB", "<= +20 MB", growth <= 20 and failed == 30, f"{failed} posters tried")
+else:
+    row("memory after 30 posters broken off at 16 MiB", "-", "-", "-", "<= +20 MB", False, "no figure from zorvane_poster_stress_bench")
 
 # Playback: the CPU of zorvane and its web processes against a dedicated player's, over the same
 # window; met only while the video also keeps its frame rate and moves.
