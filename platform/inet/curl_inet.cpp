@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/inet/cookie_jar.h"
+#include "platform/inet/memory_return.h"
 #include "platform/inet/curl_transfer.h"
 
 namespace inet {
@@ -15,7 +16,10 @@ namespace inet {
 void initInet()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        returnLargeBlocksWhenFreed();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 namespace {
