@@ -3,10 +3,13 @@
 
 #include "app/program.h"
 #include "platform/gtk/gtk_toolkit.h"
+#include "platform/gtk/web_engine.h"
 #include "platform/inet/inet_api.h"
 
 int main()
 {
+    // What the web engine's libraries read from the environment, before any thread could read it.
+    ui::gtkview::prepareWebEngineEnvironment();
     // The HTTP layer's global set-up must run before any thread starts.
     inet::initInet();
     ui::GtkToolkit toolkit;

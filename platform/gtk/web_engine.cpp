@@ -107,6 +107,12 @@ WebKitWebView* viewOf(GtkWidget* view) { return reinterpret_cast<WebKitWebView*>
 
 } // namespace
 
+void prepareWebEngineEnvironment()
+{
+    if (g_getenv("MESA_SHADER_CACHE_DISABLE") == nullptr && g_getenv("MESA_GLSL_CACHE_DISABLE") == nullptr)
+        g_setenv("MESA_SHADER_CACHE_DISABLE", "true", TRUE);
+}
+
 void loadWebEngineSoon()
 {
     static bool scheduled = false;

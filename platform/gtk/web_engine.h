@@ -17,6 +17,14 @@ namespace ui::gtkview {
 //  - a page may ask for fullscreen (the view's enter-fullscreen and leave-fullscreen signals);
 //  - scripts added with addScriptToEveryFrame run in every frame, iframes included.
 GtkWidget* newWebView();
+// Called first thing in main, before any thread: sets what the engine's libraries read from the
+// environment. The engine brings a GL into the program (Mesa's, software or not), and Mesa writes
+// its shader cache from a thread of the lowest priority (SCHED_BATCH, nice 19). At exit that thread
+// is often the last to go and then tears the whole address space down at its priority: on a busy
+// machine the program ended a second or more after OK. The cache is kept off (unless the user set
+// MESA_SHADER_CACHE_DISABLE or MESA_GLSL_CACHE_DISABLE), so no such thread exists; the web
+// processes inherit this and compile their few shaders afresh at each start.
+void prepareWebEngineEnvironment();
 // Loads the engine a moment after the window has settled, on this thread, unless it is loaded
 // already: the first title opened then does not hold the window (and a close request) for the
 // few hundred milliseconds that loading takes.
