@@ -60,3 +60,8 @@ other_window() { xdotool search --onlyvisible --name '^Zorvane$' 2>/dev/null | g
 requests() { # PATTERN [LOG]
   grep -o '"target":"[^"]*"' "${2:-$work/requests.log}" 2>/dev/null | cut -d'"' -f4 | grep -Ec "$1" || true
 }
+
+# The sanitizers the build in $build was made with (scripts/sanitize.sh's ZORVANE_SANITIZE, e.g.
+# "address,undefined"), or nothing for a plain build. A test that times the program may allow a
+# sanitizer build more time.
+build_sanitizers() { sed -n 's/^ZORVANE_SANITIZE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true; }
