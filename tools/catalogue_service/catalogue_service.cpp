@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::size_t hugeBodySize = 80u * 1024 * 1024;
 constexpr long stallMs = 120000;
+constexpr long stallLookMs = 100; // how often a stall looks whether its client is still there
 constexpr long trickleIntervalMs = 1000;
 constexpr long slowMs = 3000;
 
@@ -344,8 +345,11 @@ Reply CatalogueService::deliverWithFault(const FaultRule& rule, Answer normal)
             body->append(64, ' ');
         return {normal.status, normal.contentType, "", body->size(), [this, body, stall](BodyWriter& writer) {
                     writer.write(body->data(), body->size() / 2);
-                    if (stall)
-                        pause(stallMs);
+                    // Silence for as long as the client listens: one that has given up does not
+                    // hold a worker for the rest of the two minutes.
+                    for (long waited = 0; stall && waited < stallMs && !writer.clientClosed(); waited += stallLookMs)
+                        if (!pause(stallLookMs))
+                            break;
                     return false;
                 }};
     }

@@ -100,6 +100,11 @@ public:
         written += length;
         return true;
     }
+    bool clientClosed() const override
+    {
+        pollfd watched{fd_, POLLRDHUP, 0};
+        return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    }
     std::size_t written = 0;
 
 private:

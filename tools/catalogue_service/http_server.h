@@ -30,6 +30,9 @@ class BodyWriter {
 public:
     virtual ~BodyWriter() = default;
     virtual bool write(const char* data, std::size_t length) = 0;
+    // True once the client has closed the connection, or its side of it: a stream that keeps a
+    // client waiting on purpose (a stall) need not go on for a client that has gone.
+    virtual bool clientClosed() const { return false; }
 };
 
 // An answer. A streamed one announces `length` and writes its body through `stream`; when the
