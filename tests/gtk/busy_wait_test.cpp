@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
+#include <string>
 #include <thread> // also std::chrono durations, without <chrono>
+#include <vector>
 
 #include "gtk_test_support.h"
 
@@ -85,6 +89,71 @@ TEST(BusyWait, TheWindowPaintsAndPostsRunWhileInputWaitsForTheHandlerToReturn)
     settle();
     EXPECT_EQ(seen.keys, 1);
     gtk_widget_destroy(seen.window);
+}
+
+// The window system asks to close the window (its close box), as GDK delivers it.
+gboolean putDelete(gpointer window)
+{
+    GdkEvent* event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(static_cast<GtkWidget*>(window))));
+    gdk_event_put(event);
+    gdk_event_free(event);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean putKeyPressSource(gpointer window)
+{
+    putKeyPress(static_cast<GtkWidget*>(window));
+    return G_SOURCE_REMOVE;
+}
+
+TEST(BusyWait, ACloseRequestAbandonsTheWorkAtOnceAndReachesTheWindowOnceTheHandlerHasReturned)
+{
+    ui::Window window;
+    window.userResizedTo(300, 200);
+    std::vector<std::string> order;
+    window.events.onCanClose = [&](ui::Window&) -> std::optional<bool> {
+        order.push_back("asked to close");
+        return false; // the window stays
+    };
+    testToolkit().showCentred(window);
+    GtkWidget* gtkWindow = testToolkit().rendererOf(window)->gtkWindow();
+    ASSERT_TRUE(settleUntil([&] { return gtk_widget_get_mapped(gtkWindow); }));
+    settle();
+
+    // A key, which only waits, then the close box.
+    g_timeout_add(50, putKeyPressSource, gtkWindow);
+    g_timeout_add(200, putDelete, gtkWindow);
+    std::atomic<bool> abandoned{false};
+    std::atomic<gint64> abandonedAt{0};
+    const gint64 start = g_get_monotonic_time();
+    testToolkit().waitFor(
+        [&] {
+            // A transfer that would hang for 10 s unless broken off.
+            while (!abandoned && g_get_monotonic_time() - start < 10'000'000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        },
+        [&] {
+            abandonedAt = g_get_monotonic_time();
+            abandoned = true;
+            order.push_back("abandoned");
+        });
+    const gint64 returned = g_get_monotonic_time();
+
+    ASSERT_TRUE(abandoned) << "the close request did not abandon the work";
+    EXPECT_GE(abandonedAt - start, 150'000) << "the key press abandoned the work";
+    EXPECT_LT(returned - abandonedAt, 1'000'000) << "the wait went on after its work was abandoned";
+    EXPECT_EQ(order, std::vector<std::string>{"abandoned"}) << "the close request reached the window inside the wait";
+
+    ASSERT_TRUE(settleUntil([&] { return order.size() == 2; })) << "the close request was lost";
+    EXPECT_EQ(order.back(), "asked to close");
+
+    // Delivered, the request abandons nothing more: a later wait runs its work to the end.
+    bool ranToTheEnd = false;
+    testToolkit().waitFor([&] { ranToTheEnd = true; }, [&] { order.push_back("abandoned again"); });
+    EXPECT_TRUE(ranToTheEnd);
+    EXPECT_EQ(order.size(), 2u);
+    window.destroy();
 }
 
 TEST(BusyWait, WorkAskedForOnAnotherThreadJustRuns)
