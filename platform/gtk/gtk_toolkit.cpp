@@ -26,6 +26,12 @@ constexpr const char* applicationId = "org.zorvane.Zorvane";
 // Where the session manager's word to a registered client comes from.
 constexpr const char* sessionManagerName = "org.gnome.SessionManager";
 constexpr const char* sessionClientInterface = "org.gnome.SessionManager.ClientPrivate";
+// The icon in front of a question's text.
+constexpr const char* questionIcon = "dialog-information";
+// How long after the first window shows the first question is made ready (prepareQuestion): before
+// the web engine loads, half a second after the window is built, so that a start that has settled
+// has both behind it.
+constexpr guint prepareQuestionMs = 300;
 
 } // namespace
 
@@ -48,6 +54,7 @@ struct GtkToolkit::Impl {
     guint inhibitor = 0;  // the cookie of a refusal held against the session's end, or 0
     bool askingSession = false;
     bool handedOver = false; // another run owns the session's window and was asked to show it
+    bool questionPrepared = false; // the first question is made ready ahead (prepareQuestion)
     // The wait of the user-interface thread, once there has been one.
     std::shared_ptr<gtkview::BusyWait> busyWait;
 
@@ -349,15 +356,11 @@ void GtkToolkit::postAfter(int milliseconds, std::function<void()> task)
                        new std::function<void()>(std::move(task)), &deleteTimedTask);
 }
 
-bool GtkToolkit::askOkCancel(const std::string& text, const std::string& title)
+namespace {
+
+// The question of askOkCancel as a dialog over `owner` (or none), made but not shown yet.
+GtkWidget* newQuestion(const std::string& text, const std::string& title, GtkWindow* owner)
 {
-    // Over the window it belongs to: inside it where the compositor would place a dialog as it
-    // likes (Wayland), else a dialog that GTK centres on it.
-    GtkWindow* owner = impl_->questionOwner();
-    if (gtkview::WindowRenderer* renderer = impl_->rendererShowing(owner))
-        if (std::optional<bool> answer = renderer->askInside(gtkview::gbkToUtf8ForScreen(text),
-                                                             gtkview::gbkToUtf8ForScreen(title)))
-            return *answer;
     GtkWidget* dialog = gtk_message_dialog_new(owner, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK_CANCEL, "%s",
                                                gtkview::gbkToUtf8ForScreen(text).c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), gtkview::gbkToUtf8ForScreen(title).c_str());
@@ -365,7 +368,7 @@ bool GtkToolkit::askOkCancel(const std::string& text, const std::string& title)
     // of the text.
     GtkWidget* row = gtk_widget_get_parent(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog)));
     if (GTK_IS_BOX(row)) {
-        GtkWidget* icon = gtk_image_new_from_icon_name("dialog-information", GTK_ICON_SIZE_DIALOG);
+        GtkWidget* icon = gtk_image_new_from_icon_name(questionIcon, GTK_ICON_SIZE_DIALOG);
         gtk_widget_set_valign(icon, GTK_ALIGN_START);
         gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
         gtk_box_reorder_child(GTK_BOX(row), icon, 0);
@@ -377,6 +380,38 @@ bool GtkToolkit::askOkCancel(const std::string& text, const std::string& title)
         gtk_widget_grab_focus(ok);
     gtk_window_set_position(GTK_WINDOW(dialog), owner != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    return dialog;
+}
+
+// Makes a question once, unseen, and sizes it, and loads its icon: otherwise the first question
+// shown (the exit question, asked at once even during a wait) pays for the style of a dialog and
+// its buttons, the icon theme and the picture loaders while the user waits for it.
+gboolean prepareQuestion(gpointer)
+{
+    GtkWidget* dialog = newQuestion("", "", nullptr);
+    gtk_widget_get_preferred_size(dialog, nullptr, nullptr);
+    gtk_widget_destroy(dialog);
+    int size = 48;
+    gtk_icon_size_lookup(GTK_ICON_SIZE_DIALOG, &size, nullptr);
+    GdkPixbuf* icon =
+        gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), questionIcon, size, GTK_ICON_LOOKUP_USE_BUILTIN, nullptr);
+    if (icon != nullptr)
+        g_object_unref(icon);
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+bool GtkToolkit::askOkCancel(const std::string& text, const std::string& title)
+{
+    // Over the window it belongs to: inside it where the compositor would place a dialog as it
+    // likes (Wayland), else a dialog that GTK centres on it.
+    GtkWindow* owner = impl_->questionOwner();
+    if (gtkview::WindowRenderer* renderer = impl_->rendererShowing(owner))
+        if (std::optional<bool> answer = renderer->askInside(gtkview::gbkToUtf8ForScreen(text),
+                                                             gtkview::gbkToUtf8ForScreen(title)))
+            return *answer;
+    GtkWidget* dialog = newQuestion(text, title, owner);
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog)); // closing the box answers as Cancel
     gtk_widget_destroy(dialog);
     return response == GTK_RESPONSE_OK;
@@ -422,6 +457,11 @@ void GtkToolkit::showCentred(Window& window)
     const WindowProperties& p = window.properties();
     window.userMovedTo((screen.x - p.width) / 2, (screen.y - p.height) / 2);
     window.show();
+    // While the start settles.
+    if (!impl_->questionPrepared) {
+        impl_->questionPrepared = true;
+        g_timeout_add_full(G_PRIORITY_LOW, prepareQuestionMs, &prepareQuestion, nullptr, nullptr);
+    }
 }
 
 void GtkToolkit::runMessageLoop(Window& window)

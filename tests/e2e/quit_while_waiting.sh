@@ -46,7 +46,8 @@ run_case() { # NAME FAULT WAIT-FOR CLOSE
   start_service --log "$log" --fault "$2"
   local service=${pids[-1]}
   start_zorvane
-  # The start settles: the web engine loads half a second after it, on the user-interface thread.
+  # The start settles: the first question is made ready and the web engine is loaded, both on the
+  # user-interface thread, a moment after the window shows (close_watch.py's "settle").
   /usr/bin/python3 "$here/../support/close_watch.py" "$window" "$zorvane" settle >"$work/$case.settled" ||
     fail "$case: the start did not settle"
   # No thread of the program runs at a lowered priority: the last thread to go at exit tears the

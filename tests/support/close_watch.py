@@ -5,11 +5,11 @@ helper programs (tens of milliseconds each on a busy machine) is never counted.
     close_watch.py WINDOW PID key KEYSYM  that key, through XTest, with the focus on WINDOW
     close_watch.py WINDOW PID settle      only waits for the start to settle (below)
 
-Zorvane loads its web engine on the user-interface thread a moment after the start, which holds the
-window for up to a second on a busy machine; a close request then is no request during a wait. So
-"settle" returns once process PID has mapped the engine's library and the window has answered a
-_NET_WM_PING, which it can only do once the load is over. Prints SETTLED <ms>, or UNSETTLED after
-20 s.
+Zorvane makes its first question ready and then loads its web engine on the user-interface thread a
+moment after the start, which holds the window for up to a second on a busy machine; a close
+request then is no request during a wait. So "settle" returns once process PID has mapped the
+engine's library and the window has answered a _NET_WM_PING, which it can only do once both are
+over. Prints SETTLED <ms>, or UNSETTLED after 20 s.
 
 Before it sends the close request it selects the root window's SubstructureNotify, so that the X
 server tells it of every top-level window made and mapped; it watches each new one's drawing
