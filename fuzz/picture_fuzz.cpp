@@ -4,9 +4,12 @@
 // - a decoded picture is well formed: frames of a positive size within kMaxPicturePixels whose
 //   RGBA buffers hold exactly width x height pixels; a still picture has no delay;
 // - decoding is repeatable: the same bytes give the same pixels (checked for small pictures);
-// - decodePicture, for bytes that announce this format, gives what the format's decoder gives,
-//   and nothing when that decoder fails; decoding for a shown size (a DecodeLimit) gives sides
-//   between the limit and twice it where the picture's are larger, the picture's own otherwise.
+// - decodePicture, for bytes that announce this format, gives what the format's decoder gives
+//   (compared in full for small pictures, decoded for a shown size for larger ones), and nothing
+//   when that decoder fails; decoding for a shown size (a DecodeLimit) gives sides between the limit
+//   and twice it where the picture's are larger, the picture's own otherwise.
+// A GIF whose canvas is larger than a megapixel is decoded only for a shown size (see
+// kFullDecodePixels).
 // And by format:
 // - PNG: the picture encoded again with encodePng decodes to the same pixels;
 // - JPEG: opaque; encoded again with encodeJpeg, it decodes to a picture of the same size;
@@ -17,13 +20,16 @@
 // - icon: one picture; put into an icon again as PNG it decodes to the same pixels;
 // - PCX: written again as 24-bit (or, when not opaque, 32-bit) run-length PCX it decodes to the
 //   same pixels.
+// The checks that walk every pixel are in picture_pixels.cpp, built without coverage instrumentation.
 // Build and run: fuzz/run_all.sh.
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "fuzz_support.h"
+#include "picture_pixels.h"
 #include "platform/picture/picture.h"
 #include "platform/picture/picture_codecs.h"
 #include "platform/picture/picture_encoding.h"
@@ -34,28 +40,58 @@ namespace {
 
 #if defined(FUZZ_FORMAT_PNG)
 constexpr PictureFormat kFormat = PictureFormat::png;
-bool decodeFormat(ByteSpan bytes, Picture& out) { return decodePng(bytes, out); }
+bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodePng(bytes, out, limit); }
 #elif defined(FUZZ_FORMAT_JPEG)
 constexpr PictureFormat kFormat = PictureFormat::jpeg;
-bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeJpeg(bytes, out); }
+bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodeJpeg(bytes, out, limit); }
 #elif defined(FUZZ_FORMAT_GIF)
 constexpr PictureFormat kFormat = PictureFormat::gif;
-bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeGif(bytes, out); }
+bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodeGif(bytes, out, limit); }
 #elif defined(FUZZ_FORMAT_BMP)
 constexpr PictureFormat kFormat = PictureFormat::bmp;
-bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeBmp(bytes, out); }
+bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodeBmp(bytes, out, limit); }
 #elif defined(FUZZ_FORMAT_ICON)
 constexpr PictureFormat kFormat = PictureFormat::icon;
-bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeIcon(bytes, out); }
+bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodeIcon(bytes, out, limit); }
 #elif defined(FUZZ_FORMAT_PCX)
 constexpr PictureFormat kFormat = PictureFormat::pcx;
-bool decodeFormat(ByteSpan bytes, Picture& out) { return decodePcx(bytes, out); }
+bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodePcx(bytes, out, limit); }
 #else
 #error "build with one of FUZZ_FORMAT_PNG, _JPEG, _GIF, _BMP, _ICON, _PCX"
 #endif
 
-// Round trips re-encode the picture; small ones are enough and keep the runs fast.
-constexpr std::int64_t kRoundTripPixels = 1 << 18;
+// Small pictures are encoded again and decoded a second time in full; large ones are compared only
+// as decoded for a shown size. Tiny files may claim pictures of many megabytes (within the limit),
+// and copying and comparing those would take most of the run's time.
+constexpr std::int64_t kSmallPicturePixels = 1 << 18;
+
+bool small(const Picture& picture) { return std::int64_t{picture.width()} * picture.height() <= kSmallPicturePixels; }
+
+// A GIF's canvas is read off its header, and every frame has the canvas's size. A canvas larger than
+// this (within the decoder's own limit) is decoded only for a shown size: decoded in full, a few bytes
+// claiming 50 million pixels cost a second of filling and copying 200 MB, and no code of the decoder
+// runs at that size that does not run at a smaller one. Canvases past the decoder's limit are still
+// handed to it in full: it refuses them before it allocates, or checkWellFormed fails.
+[[maybe_unused]] constexpr std::int64_t kFullDecodePixels = 1 << 20;
+
+// The canvas's sides as the header announces them; 0 x 0 when the header is cut short.
+[[maybe_unused]] std::pair<int, int> gifCanvas(ByteSpan bytes)
+{
+    if (bytes.size() < 10)
+        return {0, 0};
+    return {static_cast<int>(readLe16(bytes, 6)), static_cast<int>(readLe16(bytes, 8))};
+}
+
+// Whether the driver decodes these bytes only for a shown size.
+bool decodedOnlyForALimit([[maybe_unused]] ByteSpan bytes)
+{
+#if defined(FUZZ_FORMAT_GIF)
+    const auto [width, height] = gifCanvas(bytes);
+    return pictureSizeAllowed(width, height) && std::int64_t{width} * height > kFullDecodePixels;
+#else
+    return false;
+#endif
+}
 
 bool samePixels(const PictureFrame& a, const PictureFrame& b)
 {
@@ -65,15 +101,6 @@ bool samePixels(const PictureFrame& a, const PictureFrame& b)
 bool samePicture(const Picture& a, const Picture& b)
 {
     return a.frames.size() == b.frames.size() && std::equal(a.frames.begin(), a.frames.end(), b.frames.begin(), samePixels);
-}
-
-[[maybe_unused]] bool opaque(const PictureFrame& frame)
-{
-    for (std::size_t k = 3; k < frame.rgba.size(); k += 4) {
-        if (frame.rgba[k] != 255)
-            return false;
-    }
-    return true;
 }
 
 [[maybe_unused]] void putLe16(Bytes& bytes, std::uint32_t value)
@@ -201,27 +228,31 @@ void checkWellFormed(const Picture& picture)
         check(picture.frames[0].delayMs == 0, "a still picture has no delay");
 }
 
-void checkFormat(const Picture& picture)
+// A GIF animation, decoded in full or for a limit: at most 1000 frames of one size, each staying at
+// least 20 ms.
+[[maybe_unused]] void checkGifFrames(const Picture& picture)
 {
-    const PictureFrame& frame = picture.frames[0];
-    const bool small = static_cast<std::int64_t>(frame.width) * frame.height <= kRoundTripPixels;
-#if defined(FUZZ_FORMAT_GIF)
     check(picture.frames.size() <= 1000, "an animation keeps at most 1000 frames");
     for (const PictureFrame& each : picture.frames) {
-        check(each.width == frame.width && each.height == frame.height, "every frame has the canvas's size");
+        check(each.width == picture.width() && each.height == picture.height(), "every frame has the canvas's size");
         if (picture.animated())
             check(each.delayMs >= 20, "an animation frame stays at least 20 ms");
-        for (std::size_t k = 0; k < each.rgba.size(); k += 4) {
-            const bool clear = each.rgba[k] == 0 && each.rgba[k + 1] == 0 && each.rgba[k + 2] == 0 && each.rgba[k + 3] == 0;
-            check(clear || each.rgba[k + 3] == 255, "a pixel is opaque or transparent black");
-        }
     }
-    static_cast<void>(small);
+}
+
+void checkFormat(const Picture& picture)
+{
+    [[maybe_unused]] const PictureFrame& frame = picture.frames[0];
+    [[maybe_unused]] const bool roundTrip = small(picture);
+#if defined(FUZZ_FORMAT_GIF)
+    checkGifFrames(picture);
+    for (const PictureFrame& each : picture.frames)
+        check(fuzz::everyPixelOpaqueOrClear(each), "a pixel is opaque or transparent black");
 #else
     check(picture.frames.size() == 1, "one picture");
 #endif
 #if defined(FUZZ_FORMAT_PNG)
-    if (small) {
+    if (roundTrip) {
         Picture again;
         const Bytes encoded = encodePng(frame);
         check(decodePng(ByteSpan(encoded.data(), encoded.size()), again) && again.frames.size() == 1
@@ -229,8 +260,8 @@ void checkFormat(const Picture& picture)
               "a picture encoded again as PNG decodes to the same pixels");
     }
 #elif defined(FUZZ_FORMAT_JPEG)
-    check(opaque(frame), "a JPEG picture is opaque");
-    if (small) {
+    check(fuzz::everyPixelOpaque(frame), "a JPEG picture is opaque");
+    if (roundTrip) {
         Picture again;
         const Bytes encoded = encodeJpeg(frame, 50);
         check(decodeJpeg(ByteSpan(encoded.data(), encoded.size()), again) && again.frames.size() == 1
@@ -238,12 +269,9 @@ void checkFormat(const Picture& picture)
               "a picture encoded again as JPEG decodes to the same size");
     }
 #elif defined(FUZZ_FORMAT_BMP)
-    if (small) {
+    if (roundTrip) {
         PictureFrame expected = frame;
-        bool anyAlpha = false;
-        for (std::size_t k = 3; k < frame.rgba.size(); k += 4)
-            anyAlpha = anyAlpha || frame.rgba[k] != 0;
-        if (!anyAlpha)
+        if (!fuzz::anyPixelAlpha(frame))
             for (std::size_t k = 3; k < expected.rgba.size(); k += 4)
                 expected.rgba[k] = 255;
         for (bool topDown : {false, true}) {
@@ -255,17 +283,17 @@ void checkFormat(const Picture& picture)
         }
     }
 #elif defined(FUZZ_FORMAT_ICON)
-    if (small) {
+    if (roundTrip) {
         Picture again;
         const Bytes icon = writeIcon(frame, encodePng(frame));
         check(decodeIcon(ByteSpan(icon.data(), icon.size()), again) && again.frames.size() == 1 && samePixels(again.frames[0], frame),
               "a picture put into an icon again as PNG decodes to the same pixels");
     }
 #elif defined(FUZZ_FORMAT_PCX)
-    if (small) {
+    if (roundTrip) {
         // Only four planes carry transparency.
         Picture again;
-        const Bytes written = writePcx(frame, !opaque(frame));
+        const Bytes written = writePcx(frame, !fuzz::everyPixelOpaque(frame));
         check(decodePcx(ByteSpan(written.data(), written.size()), again) && again.frames.size() == 1
                   && samePixels(again.frames[0], frame),
               "a picture written again as a 24-bit or 32-bit PCX decodes to the same pixels");
@@ -273,19 +301,25 @@ void checkFormat(const Picture& picture)
 #endif
 }
 
+// What decoding in full gives, or would give: the picture's sides, and how many frames it has at the most.
+struct FullSize {
+    int width = 0;
+    int height = 0;
+    std::size_t frames = 0;
+};
+
 // Decoding for a shown size: a side more than twice the limit's comes out between the limit and
 // twice it, a smaller one as it is; frames may be dropped, never added. (A progressive JPEG may be
 // refused for its coefficients' memory.)
-void checkLimited(const Bytes& bytes, const Picture& full, const DecodeLimit& limit)
+void checkLimited(const Picture& limited, const FullSize& full, const DecodeLimit& limit)
 {
-    const Picture limited = decodePicture(bytes, limit);
     if (limited.empty()) {
         // Only a progressive JPEG past the coefficient cap is refused for a limit.
         check(kFormat == PictureFormat::jpeg, "a picture that decodes also decodes for a limit");
         return;
     }
     checkWellFormed(limited);
-    check(limited.frames.size() <= full.frames.size(), "decoding for a limit adds no frame");
+    check(limited.frames.size() <= full.frames, "decoding for a limit adds no frame");
     // JPEG scales both sides by one factor, so its smaller side may shrink as well: for JPEG a
     // side is only checked to stay within its own.
     auto side = [](int got, int original, int most) {
@@ -294,9 +328,39 @@ void checkLimited(const Bytes& bytes, const Picture& full, const DecodeLimit& li
         return kFormat == PictureFormat::jpeg ? got >= 1 && got <= original : got == original;
     };
     for (const PictureFrame& frame : limited.frames) {
-        check(side(frame.width, full.width(), limit.maxWidth) && side(frame.height, full.height(), limit.maxHeight),
+        check(side(frame.width, full.width, limit.maxWidth) && side(frame.height, full.height, limit.maxHeight),
               "decoding for a limit: a side past twice the limit comes out between it and twice it, others as they are");
     }
+}
+
+// decodePicture for a limit, checked against the format's decoder for the same limit: for a large
+// picture, that decodePicture gives what the format's decoder gives is checked here, at the limit's size.
+Picture checkedForALimit(const Bytes& bytes, const DecodeLimit& limit)
+{
+    const Picture routed = decodePicture(bytes, limit);
+    Picture limited;
+    check(decodeFormat(ByteSpan(bytes.data(), bytes.size()), limited, limit) ? samePicture(routed, limited) : routed.empty(),
+          "decodePicture for a limit gives what the format's decoder gives for it");
+    return routed;
+}
+
+// A picture too large to decode in full here (only GIF's canvas is known beforehand): its frames
+// decoded for a limit keep the promises that hold at any size.
+[[maybe_unused]] void checkDecodedForALimit(const Bytes& bytes, const DecodeLimit& limit)
+{
+#if defined(FUZZ_FORMAT_GIF)
+    if (pictureFormatOf(bytes) != kFormat)
+        return;
+    const Picture limited = checkedForALimit(bytes, limit);
+    if (limited.empty())
+        return;
+    checkGifFrames(limited);
+    const auto [width, height] = gifCanvas(ByteSpan(bytes.data(), bytes.size()));
+    checkLimited(limited, FullSize{width, height, 1000}, limit);
+#else
+    static_cast<void>(bytes);
+    static_cast<void>(limit);
+#endif
 }
 
 } // namespace
@@ -308,22 +372,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An empty span is never handed over: decodePicture needs a format's leading bytes first.
     if (size == 0)
         return 0;
+    const DecodeLimit limit{1 + static_cast<int>(data[size - 1] % 64), 1 + static_cast<int>(data[size / 2] % 48)};
+    if (decodedOnlyForALimit(span)) {
+        checkDecodedForALimit(bytes, limit);
+        return 0;
+    }
     Picture direct;
     const bool decoded = decodeFormat(span, direct);
     if (decoded) {
         checkWellFormed(direct);
         checkFormat(direct);
-        // Tiny files may claim pictures of many megabytes (within the limit); those are decoded
-        // only once more, by decodePicture below.
-        Picture second;
-        if (static_cast<std::int64_t>(direct.width()) * direct.height() <= kRoundTripPixels)
-            check(decodeFormat(span, second) && samePicture(direct, second), "decoding the same bytes again gives the same pixels");
     }
-    if (pictureFormatOf(bytes) == kFormat) {
-        const Picture routed = decodePicture(bytes);
-        check(decoded ? samePicture(routed, direct) : routed.empty(), "decodePicture gives what the format's decoder gives");
-        if (decoded)
-            checkLimited(bytes, direct, DecodeLimit{1 + static_cast<int>(data[size - 1] % 64), 1 + static_cast<int>(data[size / 2] % 48)});
+    if (pictureFormatOf(bytes) != kFormat) {
+        // decodePicture leaves these bytes alone: only that decoding repeats is checked.
+        Picture second;
+        if (decoded && small(direct))
+            check(decodeFormat(span, second) && samePicture(direct, second), "decoding the same bytes again gives the same pixels");
+        return 0;
+    }
+    if (!decoded) {
+        check(decodePicture(bytes).empty(), "decodePicture gives nothing where the format's decoder fails");
+        return 0;
+    }
+    const FullSize full{direct.width(), direct.height(), direct.frames.size()};
+    if (small(direct)) {
+        // decodePicture decodes the bytes again with the format's decoder: the same pixels show both
+        // that it hands them there and that decoding repeats.
+        check(samePicture(decodePicture(bytes), direct), "decodePicture gives what the format's decoder gives, again");
+        checkLimited(decodePicture(bytes, limit), full, limit);
+    } else {
+        checkLimited(checkedForALimit(bytes, limit), full, limit);
     }
     return 0;
 }
