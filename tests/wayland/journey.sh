@@ -16,15 +16,8 @@
 # motion from the X server at all, and in others a close box click after a second compact player
 # lands on a window that is framed but at the full size. Run by hand: bash tests/wayland/journey.sh BUILD
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
-
-source "$here/../support/e2e.sh" wayland
-log=$work/requests.log
-step() { echo "== $*"; }
+source "$here/../support/e2e.sh" wayland x "$@"
 command -v weston >/dev/null || fail "weston is missing (scripts/install-deps.sh installs it)"
 
 # --- weston, with a plain background and nothing else on screen ------------------------------------
@@ -186,12 +179,7 @@ xdotool click 1
 wait_for question_shown 50 || fail "exit area: no exit question"
 question_over_window "$X" "$Y" "$W" "$H" || fail "exit area: the exit question is not over the window"
 xdotool key Return
-wait_for '! running' 50 || fail "OK: zorvane still runs"
-set +e
-wait "$zorvane"
-code=$?
-set -e
-((code == 0)) || fail "OK: exit code $code"
+expect_exit_ok OK
 
 # --- XWayland --------------------------------------------------------------------------------------
 step "under XWayland"
