@@ -8,8 +8,8 @@
 //   (compared in full for small pictures, decoded for a shown size for larger ones), and nothing
 //   when that decoder fails; decoding for a shown size (a DecodeLimit) gives sides between the limit
 //   and twice it where the picture's are larger, the picture's own otherwise.
-// A GIF whose canvas is larger than a megapixel is decoded only for a shown size (see
-// kFullDecodePixels).
+// A GIF, BMP or JPEG whose header announces a picture larger than kFullDecodePixels (within the
+// decoder's own limit) is decoded only for a shown size.
 // And by format:
 // - PNG: the picture encoded again with encodePng decodes to the same pixels;
 // - JPEG: opaque; encoded again with encodeJpeg, it decodes to a picture of the same size;
@@ -67,30 +67,63 @@ constexpr std::int64_t kSmallPicturePixels = 1 << 18;
 
 bool small(const Picture& picture) { return std::int64_t{picture.width()} * picture.height() <= kSmallPicturePixels; }
 
-// A GIF's canvas is read off its header, and every frame has the canvas's size. A canvas larger than
-// this (within the decoder's own limit) is decoded only for a shown size: decoded in full, a few bytes
-// claiming 50 million pixels cost a second of filling and copying 200 MB, and no code of the decoder
-// runs at that size that does not run at a smaller one. Canvases past the decoder's limit are still
-// handed to it in full: it refuses them before it allocates, or checkWellFormed fails.
-[[maybe_unused]] constexpr std::int64_t kFullDecodePixels = 1 << 20;
+// Pictures whose header announces more pixels than this (within the decoder's own limit) are decoded
+// only for a shown size. A few hundred bytes may announce tens of millions of pixels (run-length BMP,
+// a JPEG of empty blocks, a GIF canvas): decoded in full, they cost a second of filling and copying
+// and of the decoder's per-pixel work, and no code of the decoder runs at that size that does not run
+// at a smaller one. Pictures past the decoder's limit are still handed to it in full: it refuses them
+// before it allocates, or checkWellFormed fails. A GIF decoded in full costs only memory to fill and
+// copy (its pixels are painted only where its images lie), so its bound is higher.
+#if defined(FUZZ_FORMAT_GIF)
+constexpr std::int64_t kFullDecodePixels = 1 << 20;
+#else
+constexpr std::int64_t kFullDecodePixels = kSmallPicturePixels;
+#endif
 
-// The canvas's sides as the header announces them; 0 x 0 when the header is cut short.
-[[maybe_unused]] std::pair<int, int> gifCanvas(ByteSpan bytes)
+[[maybe_unused]] std::uint32_t readBe16(ByteSpan bytes, std::size_t at)
 {
-    if (bytes.size() < 10)
-        return {0, 0};
-    return {static_cast<int>(readLe16(bytes, 6)), static_cast<int>(readLe16(bytes, 8))};
+    return at + 2 <= bytes.size() ? static_cast<std::uint32_t>(bytes[at]) << 8 | bytes[at + 1] : 0;
+}
+
+// The picture's sides as its header announces them, for the formats whose header is read in a few
+// lines; 0 x 0 where it is cut short or not read here (such a picture is decoded in full).
+std::pair<std::int64_t, std::int64_t> announcedSize([[maybe_unused]] ByteSpan bytes)
+{
+#if defined(FUZZ_FORMAT_GIF)
+    // The logical screen: every frame has its size.
+    return {readLe16(bytes, 6), readLe16(bytes, 8)};
+#elif defined(FUZZ_FORMAT_BMP)
+    // The file header, then the DIB header: 16-bit sides in the 12-byte core header, else signed
+    // 32-bit ones, a negative height meaning top-down rows.
+    if (readLe32(bytes, 14) == 12)
+        return {readLe16(bytes, 18), readLe16(bytes, 20)};
+    const std::int64_t height = static_cast<std::int32_t>(readLe32(bytes, 22));
+    return {static_cast<std::int32_t>(readLe32(bytes, 18)), height < 0 ? -height : height};
+#elif defined(FUZZ_FORMAT_JPEG)
+    // The markers after the start of image, up to the first start of frame (any but DHT, JPG, DAC).
+    for (std::size_t at = 2; at + 4 <= bytes.size();) {
+        const std::uint8_t marker = bytes[at + 1];
+        if (bytes[at] != 0xFF)
+            break;
+        if (marker == 0xFF || marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return {readBe16(bytes, at + 7), readBe16(bytes, at + 5)};
+        at += 2 + readBe16(bytes, at + 2);
+    }
+    return {0, 0};
+#else
+    return {0, 0};
+#endif
 }
 
 // Whether the driver decodes these bytes only for a shown size.
-bool decodedOnlyForALimit([[maybe_unused]] ByteSpan bytes)
+bool decodedOnlyForALimit(ByteSpan bytes)
 {
-#if defined(FUZZ_FORMAT_GIF)
-    const auto [width, height] = gifCanvas(bytes);
-    return pictureSizeAllowed(width, height) && std::int64_t{width} * height > kFullDecodePixels;
-#else
-    return false;
-#endif
+    const auto [width, height] = announcedSize(bytes);
+    return pictureSizeAllowed(width, height) && width * height > kFullDecodePixels;
 }
 
 bool samePixels(const PictureFrame& a, const PictureFrame& b)
@@ -344,22 +377,21 @@ Picture checkedForALimit(const Bytes& bytes, const DecodeLimit& limit)
     return routed;
 }
 
-// A picture too large to decode in full here (only GIF's canvas is known beforehand): its frames
-// decoded for a limit keep the promises that hold at any size.
-[[maybe_unused]] void checkDecodedForALimit(const Bytes& bytes, const DecodeLimit& limit)
+// A picture too large to decode in full here: decoded for a limit, it keeps the promises that hold
+// at any size, against the sides its header announces.
+void checkDecodedForALimit(const Bytes& bytes, const DecodeLimit& limit)
 {
-#if defined(FUZZ_FORMAT_GIF)
     if (pictureFormatOf(bytes) != kFormat)
         return;
     const Picture limited = checkedForALimit(bytes, limit);
     if (limited.empty())
         return;
+    const auto [width, height] = announcedSize(ByteSpan(bytes.data(), bytes.size()));
+#if defined(FUZZ_FORMAT_GIF)
     checkGifFrames(limited);
-    const auto [width, height] = gifCanvas(ByteSpan(bytes.data(), bytes.size()));
-    checkLimited(limited, FullSize{width, height, 1000}, limit);
+    checkLimited(limited, FullSize{static_cast<int>(width), static_cast<int>(height), 1000}, limit);
 #else
-    static_cast<void>(bytes);
-    static_cast<void>(limit);
+    checkLimited(limited, FullSize{static_cast<int>(width), static_cast<int>(height), 1}, limit);
 #endif
 }
 
