@@ -5,11 +5,11 @@
 //   RGBA buffers hold exactly width x height pixels; a still picture has no delay;
 // - decoding is repeatable: the same bytes give the same pixels (checked for small pictures);
 // - decodePicture, for bytes that announce this format, gives what the format's decoder gives
-//   (compared in full for small pictures, decoded for a shown size for larger ones), and nothing
-//   when that decoder fails; decoding for a shown size (a DecodeLimit) gives sides between the limit
-//   and twice it where the picture's are larger, the picture's own otherwise.
-// A GIF, BMP or JPEG whose header announces a picture larger than kFullDecodePixels (within the
-// decoder's own limit) is decoded only for a shown size.
+//   (compared for small pictures), and nothing when that decoder fails; decoding for a shown size
+//   (a DecodeLimit) gives sides between the limit and twice it where the picture's are larger, the
+//   picture's own otherwise.
+// A GIF, BMP or JPEG whose header announces more pixels (over all the frames it may hold) than
+// kFullDecodePixels, within the decoder's own limit, is decoded only for a shown size.
 // And by format:
 // - PNG: the picture encoded again with encodePng decodes to the same pixels;
 // - JPEG: opaque; encoded again with encodeJpeg, it decodes to a picture of the same size;
@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -40,22 +41,22 @@ namespace {
 
 #if defined(FUZZ_FORMAT_PNG)
 constexpr PictureFormat kFormat = PictureFormat::png;
-bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodePng(bytes, out, limit); }
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodePng(bytes, out); }
 #elif defined(FUZZ_FORMAT_JPEG)
 constexpr PictureFormat kFormat = PictureFormat::jpeg;
-bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodeJpeg(bytes, out, limit); }
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeJpeg(bytes, out); }
 #elif defined(FUZZ_FORMAT_GIF)
 constexpr PictureFormat kFormat = PictureFormat::gif;
-bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodeGif(bytes, out, limit); }
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeGif(bytes, out); }
 #elif defined(FUZZ_FORMAT_BMP)
 constexpr PictureFormat kFormat = PictureFormat::bmp;
-bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodeBmp(bytes, out, limit); }
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeBmp(bytes, out); }
 #elif defined(FUZZ_FORMAT_ICON)
 constexpr PictureFormat kFormat = PictureFormat::icon;
-bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodeIcon(bytes, out, limit); }
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodeIcon(bytes, out); }
 #elif defined(FUZZ_FORMAT_PCX)
 constexpr PictureFormat kFormat = PictureFormat::pcx;
-bool decodeFormat(ByteSpan bytes, Picture& out, const DecodeLimit& limit = {}) { return decodePcx(bytes, out, limit); }
+bool decodeFormat(ByteSpan bytes, Picture& out) { return decodePcx(bytes, out); }
 #else
 #error "build with one of FUZZ_FORMAT_PNG, _JPEG, _GIF, _BMP, _ICON, _PCX"
 #endif
@@ -73,9 +74,10 @@ bool small(const Picture& picture) { return std::int64_t{picture.width()} * pict
 // and of the decoder's per-pixel work, and no code of the decoder runs at that size that does not run
 // at a smaller one. Pictures past the decoder's limit are still handed to it in full: it refuses them
 // before it allocates, or checkWellFormed fails. A GIF decoded in full costs only memory to fill and
-// copy (its pixels are painted only where its images lie), so its bound is higher.
+// copy (its pixels are painted only where its images lie), so its bound is higher; it counts every
+// frame the file may hold, as each is a copy of the whole canvas.
 #if defined(FUZZ_FORMAT_GIF)
-constexpr std::int64_t kFullDecodePixels = 1 << 20;
+constexpr std::int64_t kFullDecodePixels = 1 << 21;
 #else
 constexpr std::int64_t kFullDecodePixels = kSmallPicturePixels;
 #endif
@@ -101,12 +103,11 @@ std::pair<std::int64_t, std::int64_t> announcedSize([[maybe_unused]] ByteSpan by
     return {static_cast<std::int32_t>(readLe32(bytes, 18)), height < 0 ? -height : height};
 #elif defined(FUZZ_FORMAT_JPEG)
     // The markers after the start of image, up to the first start of frame (any but DHT, JPG, DAC).
+    // Bytes between markers are skipped, as the decoder skips them.
     for (std::size_t at = 2; at + 4 <= bytes.size();) {
         const std::uint8_t marker = bytes[at + 1];
-        if (bytes[at] != 0xFF)
-            break;
-        if (marker == 0xFF || marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at += marker == 0xFF ? 1 : 2;
+        if (bytes[at] != 0xFF || marker == 0xFF || marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += bytes[at] != 0xFF || marker == 0xFF ? 1 : 2;
             continue;
         }
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
@@ -119,11 +120,30 @@ std::pair<std::int64_t, std::int64_t> announcedSize([[maybe_unused]] ByteSpan by
 #endif
 }
 
+// How many frames the bytes may decode to at the most: a GIF's every image opens with an image
+// separator byte (0x2C), and the decoder keeps at most 1000.
+std::int64_t mostFrames([[maybe_unused]] ByteSpan bytes)
+{
+#if defined(FUZZ_FORMAT_GIF)
+    // Counted with memchr, outside the coverage instrumentation.
+    std::int64_t separators = 0;
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size();
+    while (at != end && (at = static_cast<const std::uint8_t*>(std::memchr(at, 0x2C, static_cast<std::size_t>(end - at)))) != nullptr) {
+        ++separators;
+        ++at;
+    }
+    return std::min<std::int64_t>(separators, 1000);
+#else
+    return 1;
+#endif
+}
+
 // Whether the driver decodes these bytes only for a shown size.
 bool decodedOnlyForALimit(ByteSpan bytes)
 {
     const auto [width, height] = announcedSize(bytes);
-    return pictureSizeAllowed(width, height) && width * height > kFullDecodePixels;
+    return pictureSizeAllowed(width, height) && width * height > kFullDecodePixels / std::max<std::int64_t>(mostFrames(bytes), 1);
 }
 
 bool samePixels(const PictureFrame& a, const PictureFrame& b)
@@ -366,24 +386,11 @@ void checkLimited(const Picture& limited, const FullSize& full, const DecodeLimi
     }
 }
 
-// decodePicture for a limit, checked against the format's decoder for the same limit: for a large
-// picture, that decodePicture gives what the format's decoder gives is checked here, at the limit's size.
-Picture checkedForALimit(const Bytes& bytes, const DecodeLimit& limit)
-{
-    const Picture routed = decodePicture(bytes, limit);
-    Picture limited;
-    check(decodeFormat(ByteSpan(bytes.data(), bytes.size()), limited, limit) ? samePicture(routed, limited) : routed.empty(),
-          "decodePicture for a limit gives what the format's decoder gives for it");
-    return routed;
-}
-
 // A picture too large to decode in full here: decoded for a limit, it keeps the promises that hold
 // at any size, against the sides its header announces.
 void checkDecodedForALimit(const Bytes& bytes, const DecodeLimit& limit)
 {
-    if (pictureFormatOf(bytes) != kFormat)
-        return;
-    const Picture limited = checkedForALimit(bytes, limit);
+    const Picture limited = decodePicture(bytes, limit);
     if (limited.empty())
         return;
     const auto [width, height] = announcedSize(ByteSpan(bytes.data(), bytes.size()));
@@ -426,14 +433,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(decodePicture(bytes).empty(), "decodePicture gives nothing where the format's decoder fails");
         return 0;
     }
-    const FullSize full{direct.width(), direct.height(), direct.frames.size()};
-    if (small(direct)) {
-        // decodePicture decodes the bytes again with the format's decoder: the same pixels show both
-        // that it hands them there and that decoding repeats.
+    // decodePicture decodes the bytes again with the format's decoder: the same pixels show both that
+    // it hands them there and that decoding repeats. Where it hands bytes does not depend on their
+    // size, so a large picture is not decoded in full a second time.
+    if (small(direct))
         check(samePicture(decodePicture(bytes), direct), "decodePicture gives what the format's decoder gives, again");
-        checkLimited(decodePicture(bytes, limit), full, limit);
-    } else {
-        checkLimited(checkedForALimit(bytes, limit), full, limit);
-    }
+    checkLimited(decodePicture(bytes, limit), FullSize{direct.width(), direct.height(), direct.frames.size()}, limit);
     return 0;
 }
