@@ -61,10 +61,11 @@ bool decodeFormat(ByteSpan bytes, Picture& out) { return decodePcx(bytes, out); 
 #error "build with one of FUZZ_FORMAT_PNG, _JPEG, _GIF, _BMP, _ICON, _PCX"
 #endif
 
-// Small pictures are encoded again and decoded a second time in full; large ones are compared only
-// as decoded for a shown size. Tiny files may claim pictures of many megabytes (within the limit),
-// and copying and comparing those would take most of the run's time.
-constexpr std::int64_t kSmallPicturePixels = 1 << 18;
+// Small pictures (up to 256 x 256) are encoded again and decoded a second time in full; larger ones
+// are decoded once more only for a shown size. A few hundred bytes may claim a picture of many
+// megapixels, and the round trips pass over every pixel several times: the same code runs for a
+// small picture, at a small part of the cost.
+constexpr std::int64_t kSmallPicturePixels = 1 << 16;
 
 bool small(const Picture& picture) { return std::int64_t{picture.width()} * picture.height() <= kSmallPicturePixels; }
 
