@@ -4,9 +4,12 @@
 // - a decoded picture is well formed: frames of a positive size within kMaxPicturePixels whose
 //   RGBA buffers hold exactly width x height pixels; a still picture has no delay;
 // - decoding is repeatable: the same bytes give the same pixels (checked for small pictures);
-// - decodePicture, for bytes that announce this format, gives what the format's decoder gives,
-//   and nothing when that decoder fails; decoding for a shown size (a DecodeLimit) gives sides
-//   between the limit and twice it where the picture's are larger, the picture's own otherwise.
+// - decodePicture, for bytes that announce this format, gives what the format's decoder gives
+//   (compared for small pictures), and nothing when that decoder fails; decoding for a shown size
+//   (a DecodeLimit) gives sides between the limit and twice it where the picture's are larger, the
+//   picture's own otherwise.
+// A GIF, BMP or JPEG whose header announces more pixels (over all the frames it may hold) than
+// kFullDecodePixels, within the decoder's own limit, is decoded only for a shown size.
 // And by format:
 // - PNG: the picture encoded again with encodePng decodes to the same pixels;
 // - JPEG: opaque; encoded again with encodeJpeg, it decodes to a picture of the same size;
@@ -17,13 +20,17 @@
 // - icon: one picture; put into an icon again as PNG it decodes to the same pixels;
 // - PCX: written again as 24-bit (or, when not opaque, 32-bit) run-length PCX it decodes to the
 //   same pixels.
+// The checks that walk every pixel are in picture_pixels.cpp, built without coverage instrumentation.
 // Build and run: fuzz/run_all.sh.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "fuzz_support.h"
+#include "picture_pixels.h"
 #include "platform/picture/picture.h"
 #include "platform/picture/picture_codecs.h"
 #include "platform/picture/picture_encoding.h"
@@ -54,8 +61,91 @@ bool decodeFormat(ByteSpan bytes, Picture& out) { return decodePcx(bytes, out); 
 #error "build with one of FUZZ_FORMAT_PNG, _JPEG, _GIF, _BMP, _ICON, _PCX"
 #endif
 
-// Round trips re-encode the picture; small ones are enough and keep the runs fast.
-constexpr std::int64_t kRoundTripPixels = 1 << 18;
+// Small pictures (up to 256 x 256) are encoded again and decoded a second time in full; larger ones
+// are decoded once more only for a shown size. A few hundred bytes may claim a picture of many
+// megapixels, and the round trips pass over every pixel several times: the same code runs for a
+// small picture, at a small part of the cost.
+constexpr std::int64_t kSmallPicturePixels = 1 << 16;
+
+bool small(const Picture& picture) { return std::int64_t{picture.width()} * picture.height() <= kSmallPicturePixels; }
+
+// Pictures whose header announces more pixels than this (within the decoder's own limit) are decoded
+// only for a shown size. A few hundred bytes may announce tens of millions of pixels (run-length BMP,
+// a JPEG of empty blocks, a GIF canvas): decoded in full, they cost a second of filling and copying
+// and of the decoder's per-pixel work, and no code of the decoder runs at that size that does not run
+// at a smaller one. Pictures past the decoder's limit are still handed to it in full: it refuses them
+// before it allocates, or checkWellFormed fails. A GIF decoded in full costs only memory to fill and
+// copy (its pixels are painted only where its images lie), so its bound is higher; it counts every
+// frame the file may hold, as each is a copy of the whole canvas.
+#if defined(FUZZ_FORMAT_GIF)
+constexpr std::int64_t kFullDecodePixels = 1 << 21;
+#else
+constexpr std::int64_t kFullDecodePixels = kSmallPicturePixels;
+#endif
+
+[[maybe_unused]] std::uint32_t readBe16(ByteSpan bytes, std::size_t at)
+{
+    return at + 2 <= bytes.size() ? static_cast<std::uint32_t>(bytes[at]) << 8 | bytes[at + 1] : 0;
+}
+
+// The picture's sides as its header announces them, for the formats whose header is read in a few
+// lines; 0 x 0 where it is cut short or not read here (such a picture is decoded in full).
+std::pair<std::int64_t, std::int64_t> announcedSize([[maybe_unused]] ByteSpan bytes)
+{
+#if defined(FUZZ_FORMAT_GIF)
+    // The logical screen: every frame has its size.
+    return {readLe16(bytes, 6), readLe16(bytes, 8)};
+#elif defined(FUZZ_FORMAT_BMP)
+    // The file header, then the DIB header: 16-bit sides in the 12-byte core header, else signed
+    // 32-bit ones, a negative height meaning top-down rows.
+    if (readLe32(bytes, 14) == 12)
+        return {readLe16(bytes, 18), readLe16(bytes, 20)};
+    const std::int64_t height = static_cast<std::int32_t>(readLe32(bytes, 22));
+    return {static_cast<std::int32_t>(readLe32(bytes, 18)), height < 0 ? -height : height};
+#elif defined(FUZZ_FORMAT_JPEG)
+    // The markers after the start of image, up to the first start of frame (any but DHT, JPG, DAC).
+    // Bytes between markers are skipped, as the decoder skips them.
+    for (std::size_t at = 2; at + 4 <= bytes.size();) {
+        const std::uint8_t marker = bytes[at + 1];
+        if (bytes[at] != 0xFF || marker == 0xFF || marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += bytes[at] != 0xFF || marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return {readBe16(bytes, at + 7), readBe16(bytes, at + 5)};
+        at += 2 + readBe16(bytes, at + 2);
+    }
+    return {0, 0};
+#else
+    return {0, 0};
+#endif
+}
+
+// How many frames the bytes may decode to at the most: a GIF's every image opens with an image
+// separator byte (0x2C), and the decoder keeps at most 1000.
+std::int64_t mostFrames([[maybe_unused]] ByteSpan bytes)
+{
+#if defined(FUZZ_FORMAT_GIF)
+    // Counted with memchr, outside the coverage instrumentation.
+    std::int64_t separators = 0;
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size();
+    while (at != end && (at = static_cast<const std::uint8_t*>(std::memchr(at, 0x2C, static_cast<std::size_t>(end - at)))) != nullptr) {
+        ++separators;
+        ++at;
+    }
+    return std::min<std::int64_t>(separators, 1000);
+#else
+    return 1;
+#endif
+}
+
+// Whether the driver decodes these bytes only for a shown size.
+bool decodedOnlyForALimit(ByteSpan bytes)
+{
+    const auto [width, height] = announcedSize(bytes);
+    return pictureSizeAllowed(width, height) && width * height > kFullDecodePixels / std::max<std::int64_t>(mostFrames(bytes), 1);
+}
 
 bool samePixels(const PictureFrame& a, const PictureFrame& b)
 {
@@ -65,15 +155,6 @@ bool samePixels(const PictureFrame& a, const PictureFrame& b)
 bool samePicture(const Picture& a, const Picture& b)
 {
     return a.frames.size() == b.frames.size() && std::equal(a.frames.begin(), a.frames.end(), b.frames.begin(), samePixels);
-}
-
-[[maybe_unused]] bool opaque(const PictureFrame& frame)
-{
-    for (std::size_t k = 3; k < frame.rgba.size(); k += 4) {
-        if (frame.rgba[k] != 255)
-            return false;
-    }
-    return true;
 }
 
 [[maybe_unused]] void putLe16(Bytes& bytes, std::uint32_t value)
@@ -201,27 +282,31 @@ void checkWellFormed(const Picture& picture)
         check(picture.frames[0].delayMs == 0, "a still picture has no delay");
 }
 
-void checkFormat(const Picture& picture)
+// A GIF animation, decoded in full or for a limit: at most 1000 frames of one size, each staying at
+// least 20 ms.
+[[maybe_unused]] void checkGifFrames(const Picture& picture)
 {
-    const PictureFrame& frame = picture.frames[0];
-    const bool small = static_cast<std::int64_t>(frame.width) * frame.height <= kRoundTripPixels;
-#if defined(FUZZ_FORMAT_GIF)
     check(picture.frames.size() <= 1000, "an animation keeps at most 1000 frames");
     for (const PictureFrame& each : picture.frames) {
-        check(each.width == frame.width && each.height == frame.height, "every frame has the canvas's size");
+        check(each.width == picture.width() && each.height == picture.height(), "every frame has the canvas's size");
         if (picture.animated())
             check(each.delayMs >= 20, "an animation frame stays at least 20 ms");
-        for (std::size_t k = 0; k < each.rgba.size(); k += 4) {
-            const bool clear = each.rgba[k] == 0 && each.rgba[k + 1] == 0 && each.rgba[k + 2] == 0 && each.rgba[k + 3] == 0;
-            check(clear || each.rgba[k + 3] == 255, "a pixel is opaque or transparent black");
-        }
     }
-    static_cast<void>(small);
+}
+
+void checkFormat(const Picture& picture)
+{
+    [[maybe_unused]] const PictureFrame& frame = picture.frames[0];
+    [[maybe_unused]] const bool roundTrip = small(picture);
+#if defined(FUZZ_FORMAT_GIF)
+    checkGifFrames(picture);
+    for (const PictureFrame& each : picture.frames)
+        check(fuzz::everyPixelOpaqueOrClear(each), "a pixel is opaque or transparent black");
 #else
     check(picture.frames.size() == 1, "one picture");
 #endif
 #if defined(FUZZ_FORMAT_PNG)
-    if (small) {
+    if (roundTrip) {
         Picture again;
         const Bytes encoded = encodePng(frame);
         check(decodePng(ByteSpan(encoded.data(), encoded.size()), again) && again.frames.size() == 1
@@ -229,8 +314,8 @@ void checkFormat(const Picture& picture)
               "a picture encoded again as PNG decodes to the same pixels");
     }
 #elif defined(FUZZ_FORMAT_JPEG)
-    check(opaque(frame), "a JPEG picture is opaque");
-    if (small) {
+    check(fuzz::everyPixelOpaque(frame), "a JPEG picture is opaque");
+    if (roundTrip) {
         Picture again;
         const Bytes encoded = encodeJpeg(frame, 50);
         check(decodeJpeg(ByteSpan(encoded.data(), encoded.size()), again) && again.frames.size() == 1
@@ -238,12 +323,9 @@ void checkFormat(const Picture& picture)
               "a picture encoded again as JPEG decodes to the same size");
     }
 #elif defined(FUZZ_FORMAT_BMP)
-    if (small) {
+    if (roundTrip) {
         PictureFrame expected = frame;
-        bool anyAlpha = false;
-        for (std::size_t k = 3; k < frame.rgba.size(); k += 4)
-            anyAlpha = anyAlpha || frame.rgba[k] != 0;
-        if (!anyAlpha)
+        if (!fuzz::anyPixelAlpha(frame))
             for (std::size_t k = 3; k < expected.rgba.size(); k += 4)
                 expected.rgba[k] = 255;
         for (bool topDown : {false, true}) {
@@ -255,17 +337,17 @@ void checkFormat(const Picture& picture)
         }
     }
 #elif defined(FUZZ_FORMAT_ICON)
-    if (small) {
+    if (roundTrip) {
         Picture again;
         const Bytes icon = writeIcon(frame, encodePng(frame));
         check(decodeIcon(ByteSpan(icon.data(), icon.size()), again) && again.frames.size() == 1 && samePixels(again.frames[0], frame),
               "a picture put into an icon again as PNG decodes to the same pixels");
     }
 #elif defined(FUZZ_FORMAT_PCX)
-    if (small) {
+    if (roundTrip) {
         // Only four planes carry transparency.
         Picture again;
-        const Bytes written = writePcx(frame, !opaque(frame));
+        const Bytes written = writePcx(frame, !fuzz::everyPixelOpaque(frame));
         check(decodePcx(ByteSpan(written.data(), written.size()), again) && again.frames.size() == 1
                   && samePixels(again.frames[0], frame),
               "a picture written again as a 24-bit or 32-bit PCX decodes to the same pixels");
@@ -273,19 +355,25 @@ void checkFormat(const Picture& picture)
 #endif
 }
 
+// What decoding in full gives, or would give: the picture's sides, and how many frames it has at the most.
+struct FullSize {
+    int width = 0;
+    int height = 0;
+    std::size_t frames = 0;
+};
+
 // Decoding for a shown size: a side more than twice the limit's comes out between the limit and
 // twice it, a smaller one as it is; frames may be dropped, never added. (A progressive JPEG may be
 // refused for its coefficients' memory.)
-void checkLimited(const Bytes& bytes, const Picture& full, const DecodeLimit& limit)
+void checkLimited(const Picture& limited, const FullSize& full, const DecodeLimit& limit)
 {
-    const Picture limited = decodePicture(bytes, limit);
     if (limited.empty()) {
         // Only a progressive JPEG past the coefficient cap is refused for a limit.
         check(kFormat == PictureFormat::jpeg, "a picture that decodes also decodes for a limit");
         return;
     }
     checkWellFormed(limited);
-    check(limited.frames.size() <= full.frames.size(), "decoding for a limit adds no frame");
+    check(limited.frames.size() <= full.frames, "decoding for a limit adds no frame");
     // JPEG scales both sides by one factor, so its smaller side may shrink as well: for JPEG a
     // side is only checked to stay within its own.
     auto side = [](int got, int original, int most) {
@@ -294,9 +382,25 @@ void checkLimited(const Bytes& bytes, const Picture& full, const DecodeLimit& li
         return kFormat == PictureFormat::jpeg ? got >= 1 && got <= original : got == original;
     };
     for (const PictureFrame& frame : limited.frames) {
-        check(side(frame.width, full.width(), limit.maxWidth) && side(frame.height, full.height(), limit.maxHeight),
+        check(side(frame.width, full.width, limit.maxWidth) && side(frame.height, full.height, limit.maxHeight),
               "decoding for a limit: a side past twice the limit comes out between it and twice it, others as they are");
     }
+}
+
+// A picture too large to decode in full here: decoded for a limit, it keeps the promises that hold
+// at any size, against the sides its header announces.
+void checkDecodedForALimit(const Bytes& bytes, const DecodeLimit& limit)
+{
+    const Picture limited = decodePicture(bytes, limit);
+    if (limited.empty())
+        return;
+    const auto [width, height] = announcedSize(ByteSpan(bytes.data(), bytes.size()));
+#if defined(FUZZ_FORMAT_GIF)
+    checkGifFrames(limited);
+    checkLimited(limited, FullSize{static_cast<int>(width), static_cast<int>(height), 1000}, limit);
+#else
+    checkLimited(limited, FullSize{static_cast<int>(width), static_cast<int>(height), 1}, limit);
+#endif
 }
 
 } // namespace
@@ -308,22 +412,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An empty span is never handed over: decodePicture needs a format's leading bytes first.
     if (size == 0)
         return 0;
+    const DecodeLimit limit{1 + static_cast<int>(data[size - 1] % 64), 1 + static_cast<int>(data[size / 2] % 48)};
+    if (decodedOnlyForALimit(span)) {
+        checkDecodedForALimit(bytes, limit);
+        return 0;
+    }
     Picture direct;
     const bool decoded = decodeFormat(span, direct);
     if (decoded) {
         checkWellFormed(direct);
         checkFormat(direct);
-        // Tiny files may claim pictures of many megabytes (within the limit); those are decoded
-        // only once more, by decodePicture below.
+    }
+    if (pictureFormatOf(bytes) != kFormat) {
+        // decodePicture leaves these bytes alone: only that decoding repeats is checked.
         Picture second;
-        if (static_cast<std::int64_t>(direct.width()) * direct.height() <= kRoundTripPixels)
+        if (decoded && small(direct))
             check(decodeFormat(span, second) && samePicture(direct, second), "decoding the same bytes again gives the same pixels");
+        return 0;
     }
-    if (pictureFormatOf(bytes) == kFormat) {
-        const Picture routed = decodePicture(bytes);
-        check(decoded ? samePicture(routed, direct) : routed.empty(), "decodePicture gives what the format's decoder gives");
-        if (decoded)
-            checkLimited(bytes, direct, DecodeLimit{1 + static_cast<int>(data[size - 1] % 64), 1 + static_cast<int>(data[size / 2] % 48)});
+    if (!decoded) {
+        check(decodePicture(bytes).empty(), "decodePicture gives nothing where the format's decoder fails");
+        return 0;
     }
+    // decodePicture decodes the bytes again with the format's decoder: the same pixels show both that
+    // it hands them there and that decoding repeats. Where it hands bytes does not depend on their
+    // size, so a large picture is not decoded in full a second time.
+    if (small(direct))
+        check(samePicture(decodePicture(bytes), direct), "decodePicture gives what the format's decoder gives, again");
+    checkLimited(decodePicture(bytes, limit), FullSize{direct.width(), direct.height(), direct.frames.size()}, limit);
     return 0;
 }

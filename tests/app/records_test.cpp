@@ -1,48 +1,85 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "catalogue/catalogue_client.h"
 #include "catalogue/records.h"
 
 namespace {
 
+// The scrapers rely on these: the film branch writes the first episode of every source it
+// re-creates, the other branches the episodes of the first source.
 TEST(Records, NewRecordsAreInTheirConstructionState)
 {
     PlaySource source;
     EXPECT_EQ(source.name, "");
-    ASSERT_EQ(source.episodes.size(), 1u);
-    EXPECT_EQ(source.episodes[0].name + source.episodes[0].url, "");
+    EXPECT_EQ(source.episodes, std::vector<Episode>{Episode{}});
     TitleDetail detail;
-    ASSERT_EQ(detail.sources.size(), 1u);
-    EXPECT_EQ(detail.sources[0].episodes.size(), 1u);
+    EXPECT_EQ(detail.title + detail.playUrl + detail.posterUrl + detail.synopsis, "");
+    EXPECT_EQ(detail.sources, std::vector<PlaySource>{PlaySource{}});
     ListItem item;
     EXPECT_EQ(item.category + item.title + item.posterUrl + item.detailUrl, "");
 }
 
-TEST(Records, AppendingCopiesSoTheWorkingRecordCanChangeAfterwards)
+// Re-creating, to more, fewer or as many records as before, leaves only new ones: nothing of the
+// records filled before survives, and each new source again holds its one empty episode.
+TEST(Records, RecreatingLeavesOnlyNewRecords)
 {
-    std::vector<ListItem> items;
-    ListItem working{"", "标题", "http://p/1.png", "http://d/1"};
-    items.push_back(working);
-    working.title = "changed";
-    working.detailUrl.clear();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(items[0].title, "标题");
-    EXPECT_EQ(items[0].detailUrl, "http://d/1");
+    for (std::size_t count : {0u, 1u, 2u, 5u}) {
+        SCOPED_TRACE(count);
+        std::vector<PlaySource> sources(2);
+        sources[0].name = "old";
+        sources[1].episodes = {{"1", "http://e/1"}, {"2", "http://e/2"}};
+        recreate(sources, count);
+        EXPECT_EQ(sources, std::vector<PlaySource>(count));
+        for (const PlaySource& source : sources)
+            EXPECT_EQ(source.episodes.size(), 1u);
+    }
 }
 
-TEST(Records, RecreatingReleasesTheOldElementsAndMakesNewOnes)
+// The tests and fuzz drivers compare whole records: every field takes part, down to the episodes.
+TEST(Records, RecordsDifferWhenAnyFieldDoes)
 {
-    std::vector<PlaySource> sources(2);
-    sources[0].name = "old";
-    sources[0].episodes.resize(5);
-    recreate(sources, 3);
-    ASSERT_EQ(sources.size(), 3u);
-    for (const PlaySource& source : sources) {
-        EXPECT_EQ(source.name, "");
-        EXPECT_EQ(source.episodes.size(), 1u);
+    const TitleDetail base = [] {
+        TitleDetail detail{"title", "http://play", "http://poster", "synopsis", {}};
+        detail.sources = {PlaySource{"source", {{"episode", "http://e/1"}}}};
+        return detail;
+    }();
+    const struct {
+        const char* field;
+        void (*change)(TitleDetail&);
+    } changes[] = {
+        {"title", [](TitleDetail& d) { d.title += "!"; }},
+        {"playUrl", [](TitleDetail& d) { d.playUrl += "!"; }},
+        {"posterUrl", [](TitleDetail& d) { d.posterUrl += "!"; }},
+        {"synopsis", [](TitleDetail& d) { d.synopsis += "!"; }},
+        {"a source's name", [](TitleDetail& d) { d.sources[0].name += "!"; }},
+        {"an episode's name", [](TitleDetail& d) { d.sources[0].episodes[0].name += "!"; }},
+        {"an episode's address", [](TitleDetail& d) { d.sources[0].episodes[0].url += "!"; }},
+        {"one more episode", [](TitleDetail& d) { d.sources[0].episodes.emplace_back(); }},
+        {"one more source", [](TitleDetail& d) { d.sources.emplace_back(); }},
+    };
+    EXPECT_EQ(TitleDetail(base), base);
+    for (const auto& c : changes) {
+        TitleDetail changed = base;
+        c.change(changed);
+        EXPECT_NE(changed, base) << c.field;
     }
-    recreate(sources, 0);
-    EXPECT_TRUE(sources.empty());
+
+    const ListItem item{"dianying", "title", "http://poster", "http://detail"};
+    const struct {
+        const char* field;
+        std::string ListItem::*member;
+    } itemFields[] = {{"category", &ListItem::category},
+                      {"title", &ListItem::title},
+                      {"posterUrl", &ListItem::posterUrl},
+                      {"detailUrl", &ListItem::detailUrl}};
+    for (const auto& f : itemFields) {
+        ListItem changed = item;
+        changed.*f.member += "!";
+        EXPECT_NE(changed, item) << f.field;
+    }
 }
 
 TEST(CatalogueClient, HasItsOperationsInTheirFixedOrderAndCopiesAreEquivalent)

@@ -149,37 +149,46 @@ TEST_F(WindowFrame, TheExitAreaChangesNothingOnCancel)
     expectOnlyExitQuestions(1);
 }
 
-TEST_F(WindowFrame, EveryCloseRequestAsksTheExitQuestionAndOnlyOkLetsTheWindowGo)
+struct CloseRequest {
+    enum Way { escape, closeBox } way;
+    bool compact;
+    bool answer;
+};
+
+std::string nameOf(const ::testing::TestParamInfo<CloseRequest>& info)
 {
-    struct Case {
-        const char* request;
-        bool compact;
-        bool answer;
-    } cases[] = {
-        {"Esc", false, false}, {"Esc", false, true},       {"Esc", true, false},
-        {"close box", true, false}, {"close box", true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.request) + (c.compact ? " compact" : " full") + (c.answer ? " OK" : " Cancel"));
-        TearDown();
-        toolkit.scriptAnswers({});
-        SetUp();
-        if (c.compact)
-            enterCompact();
-        const std::size_t askedBefore = toolkit.questions().size();
-        toolkit.scriptAnswers({c.answer});
-        if (std::string(c.request) == "Esc")
-            window->userPressEscape();
-        else
-            window->requestClose();
-        toolkit.drain();
-        EXPECT_EQ(window->destroyed(), c.answer);
-        EXPECT_EQ(toolkit.questions().size(), askedBefore + 1);
-        if (!c.answer) {
-            EXPECT_EQ(props().border, c.compact ? WindowBorder::Sizable : WindowBorder::None);
-        }
+    const CloseRequest& c = info.param;
+    return std::string(c.way == CloseRequest::escape ? "Esc" : "CloseBox") + (c.compact ? "Compact" : "Full") +
+           (c.answer ? "Ok" : "Cancel");
+}
+
+class WindowFrameClose : public WindowFrame, public ::testing::WithParamInterface<CloseRequest> {};
+
+TEST_P(WindowFrameClose, AsksTheExitQuestionAndOnlyOkLetsTheWindowGo)
+{
+    const CloseRequest& c = GetParam();
+    if (c.compact)
+        enterCompact();
+    toolkit.scriptAnswers({c.answer});
+    if (c.way == CloseRequest::escape)
+        window->userPressEscape();
+    else
+        window->requestClose();
+    toolkit.drain();
+    EXPECT_EQ(window->destroyed(), c.answer);
+    expectOnlyExitQuestions(1);
+    if (!c.answer) {
+        EXPECT_EQ(props().border, c.compact ? WindowBorder::Sizable : WindowBorder::None);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryCloseRequest, WindowFrameClose,
+                         ::testing::Values(CloseRequest{CloseRequest::escape, false, false},
+                                           CloseRequest{CloseRequest::escape, false, true},
+                                           CloseRequest{CloseRequest::escape, true, false},
+                                           CloseRequest{CloseRequest::closeBox, true, false},
+                                           CloseRequest{CloseRequest::closeBox, true, true}),
+                         nameOf);
 
 // The exit area ends the whole program: the loop returns and the state is released once.
 class ExitThroughTheExitArea : public ui::HeadlessToolkit {
@@ -224,37 +233,41 @@ TEST_F(WindowFrame, PageButtonsSelectTheirPageAndChangeNothingElse)
 
 // Compact player ----------------------------------------------------------------------------------
 
-TEST_F(WindowFrame, TheDashAndADoubleClickOnTheSurfaceOpenTheCompactPlayer)
+enum class CompactEntry { dash, doubleClick };
+
+class WindowFrameCompactEntry : public WindowFrame, public ::testing::WithParamInterface<CompactEntry> {};
+
+TEST_P(WindowFrameCompactEntry, OpensTheCompactPlayer)
 {
-    const char* ways[] = {"dash", "double-click"};
-    for (const char* way : ways) {
-        SCOPED_TRACE(way);
-        TearDown();
-        SetUp();
-        if (std::string(way) == "dash")
-            enterCompact();
-        else
-            window->userDoubleClick(60, 20, 0);
+    if (GetParam() == CompactEntry::dash)
+        enterCompact();
+    else
+        window->userDoubleClick(60, 20, 0);
 
-        EXPECT_EQ(currentPage(), 1);
-        EXPECT_EQ(props().border, WindowBorder::Sizable);
-        EXPECT_TRUE(props().controlButtons);
-        EXPECT_EQ(props().width, 500);
-        EXPECT_EQ(props().height, 400);
-        EXPECT_EQ(props().left, startLeft);
-        EXPECT_EQ(props().top, startTop);
-        EXPECT_EQ(place("高级选择夹1"), Rect(0, 0, 500, 400));
-        EXPECT_EQ(place("图片框3"), Rect(0, 0, 500, 400));
-        EXPECT_EQ(place("超文本浏览框1"), Rect(0, 0, 505, 365));
+    EXPECT_EQ(currentPage(), 1);
+    EXPECT_EQ(props().border, WindowBorder::Sizable);
+    EXPECT_TRUE(props().controlButtons);
+    EXPECT_EQ(props().width, 500);
+    EXPECT_EQ(props().height, 400);
+    EXPECT_EQ(props().left, startLeft);
+    EXPECT_EQ(props().top, startTop);
+    EXPECT_EQ(place("高级选择夹1"), Rect(0, 0, 500, 400));
+    EXPECT_EQ(place("图片框3"), Rect(0, 0, 500, 400));
+    EXPECT_EQ(place("超文本浏览框1"), Rect(0, 0, 505, 365));
 
-        const SavedLayout& saved = sharedState().savedLayout;
-        EXPECT_EQ(saved.windowWidth, 1359);
-        EXPECT_EQ(saved.windowHeight, 685);
-        EXPECT_EQ(rect(saved.tabRect), fullTab);
-        EXPECT_EQ(rect(saved.playerPanelRect), fullPanel);
-        EXPECT_EQ(rect(saved.browserRect), fullBrowser);
-    }
+    const SavedLayout& saved = sharedState().savedLayout;
+    EXPECT_EQ(saved.windowWidth, 1359);
+    EXPECT_EQ(saved.windowHeight, 685);
+    EXPECT_EQ(rect(saved.tabRect), fullTab);
+    EXPECT_EQ(rect(saved.playerPanelRect), fullPanel);
+    EXPECT_EQ(rect(saved.browserRect), fullBrowser);
 }
+
+// The dash label and a double click on the window's surface.
+INSTANTIATE_TEST_SUITE_P(BothWays, WindowFrameCompactEntry, ::testing::Values(CompactEntry::dash, CompactEntry::doubleClick),
+                         [](const ::testing::TestParamInfo<CompactEntry>& info) {
+                             return info.param == CompactEntry::dash ? "Dash" : "DoubleClick";
+                         });
 
 TEST_F(WindowFrame, TheBrowserFollowsTheCompactWindowsOuterSize)
 {
@@ -284,36 +297,37 @@ TEST_F(WindowFrame, ResizingTheFullWindowLeavesItsControlsAlone)
     EXPECT_EQ(compactControls(), before);
 }
 
-// The window manager may report the maximized size before or after the maximized state; either way
-// the full window comes back at its former size with the player page.
-TEST_F(WindowFrame, MaximizingTheCompactWindowBringsTheFullWindowBack)
-{
-    const bool sizeFirstCases[] = {false, true};
-    for (bool sizeFirst : sizeFirstCases) {
-        SCOPED_TRACE(sizeFirst ? "size reported first" : "state reported first");
-        TearDown();
-        SetUp();
-        enterCompact();
-        window->userResizedTo(640, 480);
-        window->userMovedTo(50, 60);
-        if (sizeFirst) {
-            window->userMovedTo(0, 0);
-            window->userResizedTo(1920, 1080);
-        }
-        window->userChangedState(WindowState::Maximized);
+// Whether the window manager reports the maximized size before the maximized state (true) or not.
+class WindowFrameCompactMaximized : public WindowFrame, public ::testing::WithParamInterface<bool> {};
 
-        EXPECT_EQ(props().state, WindowState::Normal);
-        EXPECT_EQ(props().border, WindowBorder::None);
-        EXPECT_FALSE(props().controlButtons);
-        EXPECT_EQ(props().width, 1359);
-        EXPECT_EQ(props().height, 685);
-        EXPECT_EQ(place("高级选择夹1"), fullTab);
-        EXPECT_EQ(place("图片框3"), fullPanel);
-        EXPECT_EQ(place("超文本浏览框1"), fullBrowser);
-        EXPECT_EQ(currentPage(), 1);
-        EXPECT_FALSE(window->destroyed());
+// Either way the full window comes back at its former size with the player page.
+TEST_P(WindowFrameCompactMaximized, BringsTheFullWindowBack)
+{
+    enterCompact();
+    window->userResizedTo(640, 480);
+    window->userMovedTo(50, 60);
+    if (GetParam()) {
+        window->userMovedTo(0, 0);
+        window->userResizedTo(1920, 1080);
     }
+    window->userChangedState(WindowState::Maximized);
+
+    EXPECT_EQ(props().state, WindowState::Normal);
+    EXPECT_EQ(props().border, WindowBorder::None);
+    EXPECT_FALSE(props().controlButtons);
+    EXPECT_EQ(props().width, 1359);
+    EXPECT_EQ(props().height, 685);
+    EXPECT_EQ(place("高级选择夹1"), fullTab);
+    EXPECT_EQ(place("图片框3"), fullPanel);
+    EXPECT_EQ(place("超文本浏览框1"), fullBrowser);
+    EXPECT_EQ(currentPage(), 1);
+    EXPECT_FALSE(window->destroyed());
 }
+
+INSTANTIATE_TEST_SUITE_P(SizeOrStateFirst, WindowFrameCompactMaximized, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SizeReportedFirst" : "StateReportedFirst";
+                         });
 
 TEST_F(WindowFrame, TheCompactPlayerCanBeEnteredAgainAfterItEnded)
 {
@@ -327,30 +341,33 @@ TEST_F(WindowFrame, TheCompactPlayerCanBeEnteredAgainAfterItEnded)
     EXPECT_EQ(rect(sharedState().savedLayout.browserRect), fullBrowser);
 }
 
+// Whether the full window comes back from a compact round trip (true) or was never compact.
+class WindowFrameFullMaximized : public WindowFrame, public ::testing::WithParamInterface<bool> {};
+
 // The full window is never maximized; whether compact mode was ever entered or not, its maximize is
 // undone and it keeps its size and layout (before any compact mode the saved layout is all zeros).
-TEST_F(WindowFrame, MaximizingTheFullWindowIsUndoneAndKeepsItsLayout)
+TEST_P(WindowFrameFullMaximized, IsUndoneAndKeepsItsLayout)
 {
-    const bool afterCompactCases[] = {false, true};
-    for (bool afterCompact : afterCompactCases) {
-        SCOPED_TRACE(afterCompact ? "after a compact round trip" : "before any compact mode");
-        TearDown();
-        SetUp();
-        if (afterCompact) {
-            enterCompact();
-            window->userChangedState(WindowState::Maximized);
-        }
-        const int pageBefore = currentPage();
+    const bool afterCompact = GetParam();
+    if (afterCompact) {
+        enterCompact();
         window->userChangedState(WindowState::Maximized);
-        EXPECT_EQ(props().state, WindowState::Normal);
-        EXPECT_EQ(props().border, WindowBorder::None);
-        EXPECT_EQ(props().width, 1359);
-        EXPECT_EQ(props().height, 685);
-        EXPECT_EQ(compactControls(), (std::array<Rect, 3>{fullTab, fullPanel, fullBrowser}));
-        EXPECT_EQ(currentPage(), pageBefore);
-        EXPECT_EQ(sharedState().savedLayout.windowWidth, afterCompact ? 1359 : 0);
     }
+    const int pageBefore = currentPage();
+    window->userChangedState(WindowState::Maximized);
+    EXPECT_EQ(props().state, WindowState::Normal);
+    EXPECT_EQ(props().border, WindowBorder::None);
+    EXPECT_EQ(props().width, 1359);
+    EXPECT_EQ(props().height, 685);
+    EXPECT_EQ(compactControls(), (std::array<Rect, 3>{fullTab, fullPanel, fullBrowser}));
+    EXPECT_EQ(currentPage(), pageBefore);
+    EXPECT_EQ(sharedState().savedLayout.windowWidth, afterCompact ? 1359 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(BeforeOrAfterCompact, WindowFrameFullMaximized, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AfterACompactRoundTrip" : "BeforeAnyCompactMode";
+                         });
 
 TEST_F(WindowFrame, OtherStateChangesAndMovesLeaveTheCompactWindowAlone)
 {

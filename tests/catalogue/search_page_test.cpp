@@ -25,28 +25,29 @@ Outcome searchFor(const std::string& keyword, const std::string& body, const std
     return outcome;
 }
 
-TEST(SearchPage, MainLayoutGivesCategoryAndFieldsAsFound)
+// The main layout gives each result's category and fields as found, and counts them; the fallback
+// layout is read only in its stretch, gives no category and counts zero.
+TEST(SearchPage, EachLayoutGivesItsRecordsAsFound)
 {
-    Outcome outcome = searchFor("霸王", fixtures::searchMainPage(), "%E9%9C%B8%E7%8E%8B");
-
-    EXPECT_EQ(outcome.result, 2);
-    std::vector<ListItem> expected{
-        {"dianying", "霸王别姬", "http://p.example/s1.jpg", "http://www.example/m/abc.html"},
-        {"zongyi", "快乐大本营", "http://p.example/s2.jpg", "/va/xyz.html"},
+    const struct {
+        const char* layout;
+        std::string keyword;
+        std::string page;
+        std::string encoded;
+        int result;
+        std::vector<ListItem> expected;
+    } cases[] = {
+        {"main", "霸王", fixtures::searchMainPage(), "%E9%9C%B8%E7%8E%8B", 2,
+         {{"dianying", "霸王别姬", "http://p.example/s1.jpg", "http://www.example/m/abc.html"},
+          {"zongyi", "快乐大本营", "http://p.example/s2.jpg", "/va/xyz.html"}}},
+        {"fallback", "a", fixtures::searchFallbackPage(), "%61", 0,
+         {{"", "琅琊榜", "http://p.example/f1.jpg", "http://www.example/tv/1.html"}, {"", "", "", ""}}},
     };
-    EXPECT_EQ(outcome.results, expected);
-}
-
-TEST(SearchPage, FallbackLayoutIsReadOnlyInItsStretchAndCountsZero)
-{
-    Outcome outcome = searchFor("a", fixtures::searchFallbackPage(), "%61");
-
-    EXPECT_EQ(outcome.result, 0);
-    std::vector<ListItem> expected{
-        {"", "琅琊榜", "http://p.example/f1.jpg", "http://www.example/tv/1.html"},
-        {"", "", "", ""},
-    };
-    EXPECT_EQ(outcome.results, expected);
+    for (const auto& c : cases) {
+        const Outcome outcome = searchFor(c.keyword, c.page, c.encoded);
+        EXPECT_EQ(outcome.result, c.result) << c.layout;
+        EXPECT_EQ(outcome.results, c.expected) << c.layout;
+    }
 }
 
 TEST(SearchPage, PageWithNeitherLayoutEmptiesTheResults)

@@ -4,16 +4,10 @@
 # its accessible ID; a tile by its title once the list has arrived; and what has the keyboard focus
 # as Tab moves it.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 # The program's endpoints are 127.0.0.1:8470: it runs on a network of its own, and so do its X server
 # and its buses (their abstract sockets belong to a network namespace).
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" dbus-run-session -- bash "$0" "$@"
-
-source "$here/../support/e2e.sh" accessibility
-log=$work/requests.log
+source "$here/../support/e2e.sh" accessibility x-bus "$@"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 pids+=($!)
 start_service --log "$log"

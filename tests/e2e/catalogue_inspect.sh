@@ -17,17 +17,7 @@ port=8470
 base=http://127.0.0.1:$port
 export base
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-passed=0
-pass() {
-  passed=$((passed + 1))
-  echo "ok $passed - $*"
-}
-
-[[ -x $service ]] || fail "$service is missing: build the target zorvane-catalogue"
+source "$(dirname "$0")/../support/service_checks.sh" e2e 540
 [[ -x $inspect ]] || fail "$inspect is missing: build the target zorvane-inspect"
 grep -q "127.0.0.1:$port" "$build/generated/endpoints.h" 2>/dev/null ||
   fail "this build's endpoints do not point at 127.0.0.1:$port (see $build/generated/endpoints.h)"
@@ -37,30 +27,6 @@ if python3 -c "import socket,sys; s=socket.socket(); s.settimeout(1); sys.exit(s
   fail "something already listens on 127.0.0.1:$port inside this test's own network namespace:" \
     "$(ss -ltnpH "sport = :$port" 2>/dev/null | head -n 1)"
 fi
-
-tmp=$(mktemp -d /tmp/zorvane-e2e.XXXXXX)
-service_pid=
-stop_service() {
-  if [[ -n $service_pid ]]; then
-    kill -TERM "$service_pid" 2>/dev/null
-    wait "$service_pid" 2>/dev/null
-    service_pid=
-  fi
-}
-trap 'stop_service; rm -rf "$tmp"' EXIT
-
-# The service runs under timeout, so it ends by itself even when this script is killed outright;
-# timeout passes SIGTERM on to it.
-start_service() {
-  timeout -s TERM 540 "$service" "$@" 2>"$tmp/service.err" &
-  service_pid=$!
-  for _ in $(seq 100); do
-    curl -s -o /dev/null -m 1 "$base/" && return 0
-    kill -0 "$service_pid" 2>/dev/null || fail "zorvane-catalogue did not start: $(cat "$tmp/service.err")"
-    sleep 0.1
-  done
-  fail "zorvane-catalogue does not answer on $base"
-}
 
 # run NAME ARGS...: runs the inspector, which must exit 0, and keeps its output as NAME.json.
 run() {

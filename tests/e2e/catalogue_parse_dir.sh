@@ -10,38 +10,7 @@ build=${1:?usage: catalogue_parse_dir.sh BUILD_DIR}
 service=$build/tools/catalogue_service/zorvane-catalogue
 base=http://127.0.0.1:8470
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-passed=0
-pass() {
-  passed=$((passed + 1))
-  echo "ok $passed - $*"
-}
-
-[[ -x $service ]] || fail "$service is missing: build the target zorvane-catalogue"
-tmp=$(mktemp -d /tmp/zorvane-parse-dir.XXXXXX)
-service_pid=
-stop_service() {
-  if [[ -n $service_pid ]]; then
-    kill -TERM "$service_pid" 2>/dev/null
-    wait "$service_pid" 2>/dev/null
-    service_pid=
-  fi
-}
-trap 'stop_service; rm -rf "$tmp"' EXIT
-
-start_service() {
-  timeout -s TERM 300 "$service" "$@" 2>"$tmp/service.err" &
-  service_pid=$!
-  for _ in $(seq 100); do
-    curl -s -o /dev/null -m 1 "$base/" && return 0
-    kill -0 "$service_pid" 2>/dev/null || fail "zorvane-catalogue did not start: $(cat "$tmp/service.err")"
-    sleep 0.1
-  done
-  fail "zorvane-catalogue does not answer on $base"
-}
+source "$(dirname "$0")/../support/service_checks.sh" parse-dir 300
 
 # get NAME PATH [CURL OPTIONS...]: the body goes to NAME.body; sets status and type.
 get() {

@@ -5,14 +5,8 @@
 # breaks off opens and plays nothing. Each time a notice says what failed and why; a screen reader
 # finds it in the accessibility tree and is told it as it shows; it goes by itself.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" dbus-run-session -- bash "$0" "$@"
-
-source "$here/../support/e2e.sh" failures
-log=$work/requests.log
+source "$here/../support/e2e.sh" failures x-bus "$@"
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 pids+=($!)
 

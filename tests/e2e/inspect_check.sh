@@ -4,12 +4,9 @@
 # a site elsewhere than the built-in addresses, --base alone moving every endpoint; each failure
 # names its reason; a budget ends a run whose pages trickle, the rest reported as not run.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
+source "$here/../support/e2e.sh" check none "$@"
 inspect=$build/tools/inspect/zorvane-inspect
-source "$here/../support/e2e.sh" check
 
 # Runs the check; its report goes to $work/NAME.json and its exit code to $code.
 run_check() { # NAME [SITE OPTIONS...]

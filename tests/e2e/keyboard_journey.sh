@@ -3,18 +3,8 @@
 # against zorvane-catalogue --log, driven with xdotool key presses and nothing else once the window
 # is up. Each step is checked in the service's request log.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
-
-source "$here/../support/e2e.sh" keyboard
-log=$work/requests.log
-step() { echo "== $*"; }
-expect_requests() { # PATTERN COUNT-AT-LEAST WHAT
-  wait_for "(( \$(requests '$1') >= $2 ))" 150 || fail "$3: expected $2 requests matching $1, saw $(requests "$1")"
-}
+source "$here/../support/e2e.sh" keyboard x "$@"
 # Key presses, a little apart, as a person types them.
 keys() { xdotool key --delay 80 "$@"; }
 tabs() { # COUNT [shift]
@@ -24,14 +14,12 @@ tabs() { # COUNT [shift]
 }
 
 start_service --log "$log"
-openbox >"$work/openbox.out" 2>&1 &
-pids+=($!)
-wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" || fail "openbox did not start"
+start_openbox
 start_zorvane
 expect_requests '^/dianying/list\?.*pageno=1$' 1 "start"
 expect_requests '^/poster/dy' 30 "start"
 # The window manager gives the new window the keyboard; the pointer is never used.
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+focus "$window"
 sleep 0.5
 
 # The window opens with the focus on the first stop of the tab order: the first category link.

@@ -2,21 +2,13 @@
 # One window a desktop session: with Zorvane's window minimized under openbox, a second start of
 # zorvane fetches nothing, brings that window back to the front and exits 0; one window stays.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
 # with_xvfb.sh gives the run a session bus of its own, on which the two starts meet.
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
-
-source "$here/../support/e2e.sh" one-instance
-log=$work/requests.log
+source "$here/../support/e2e.sh" one-instance x "$@"
 shown() { xdotool search --onlyvisible --name '^Zorvane$' 2>/dev/null || true; }
 
 start_service --log "$log"
-openbox >"$work/openbox.out" 2>&1 &
-pids+=($!)
-wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" || fail "openbox did not start"
+start_openbox
 start_zorvane
 wait_for '(( $(requests "/list") >= 1 ))' || fail "the first zorvane fetched no list page"
 xdotool windowminimize "$window"

@@ -37,13 +37,7 @@ if [[ ! -s $hls_js ]]; then
   rm -rf "$fetch"
 fi
 
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
-
-source "$here/../support/e2e.sh" playback
-log=$work/requests.log
-step() { echo "== $*"; }
+source "$here/../support/e2e.sh" playback x "$@"
 command -v ffmpeg >/dev/null || fail "ffmpeg is missing (scripts/install-deps.sh installs it)"
 
 # --- the media --------------------------------------------------------------------------------------
@@ -228,16 +222,10 @@ video_shot() {
   origin
   convert "$work/$1.full.png" -crop "800x560+$((X + 110))+$((Y + 80))" +repage "$work/$1.png"
 }
-differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1 || true; }
-expect_requests() { # PATTERN COUNT-AT-LEAST WHAT
-  wait_for "(( \$(requests '$1') >= $2 ))" 150 || fail "$3: expected $2 requests matching $1, saw $(requests "$1")"
-}
 
 echo '{"format":"mp4"}' >"$parse/format.json"
 start_service --parse-dir "$parse" --log "$log"
-openbox >"$work/openbox.out" 2>&1 &
-pids+=($!)
-wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" || fail "openbox did not start"
+start_openbox
 
 step "start, open the first film"
 start_zorvane

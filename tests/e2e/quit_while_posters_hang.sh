@@ -2,14 +2,8 @@
 # Quitting while every poster download hangs: the program never waits for its poster workers. The
 # exit question's OK ends it within a second, with exit code 0.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
-
-source "$here/../support/e2e.sh" quit
-log=$work/requests.log
+source "$here/../support/e2e.sh" quit x "$@"
 posters() { grep -c '"path":"/poster/' "$log" 2>/dev/null || true; }
 
 # Every poster answer sends half its bytes, then nothing for two minutes.

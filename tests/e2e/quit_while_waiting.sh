@@ -7,13 +7,8 @@
 # through XTest, the question counts as shown once the X server reports it mapped and drawn in, and
 # the program as ended once its pidfd says so. Starting helper programs under load is not counted.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
-
-source "$here/../support/e2e.sh" quit-waiting
+source "$here/../support/e2e.sh" quit-waiting x "$@"
 # 0.5 s for each step. A sanitizer build runs the program several times slower: there the limit is
 # scaled, and the release build is what holds the 0.5 s.
 limit_ms=500

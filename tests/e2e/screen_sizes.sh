@@ -15,10 +15,8 @@ width=1359 height=685
 # --- one screen: screen_sizes.sh BUILD_DIR STARTS SCALED_STARTS, under its own X server -----------
 if (($# == 3)); then
   starts=$2 scaled=$3
-  source "$here/../support/e2e.sh" screens
-  openbox >"$work/openbox.out" 2>&1 &
-  pids+=($!)
-  wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" || fail "openbox did not start"
+  source "$here/../support/e2e.sh" screens none "$@"
+  start_openbox
   read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ {split($2, size, "x"); print size[1], size[2]}')
   # The client area's geometry on the screen, in device pixels: WIDTHxHEIGHT+X+Y.
   geometry() {
@@ -67,7 +65,7 @@ if (($# == 3)); then
 fi
 
 # --- every screen: one X server each, one catalogue service for all --------------------------------
-source "$here/../support/e2e.sh" screens
+source "$here/../support/e2e.sh" screens none "$@"
 start_service
 status=0
 for run in 2560x1440:8:0 3200x2000:12:4; do # SCREEN:STARTS:STARTS WITH GDK_SCALE=2

@@ -5,11 +5,8 @@
 # second held open, normal requests are answered within 1 s; the idle ones are closed after their
 # time-out and the slow ones told 408; the service's resident memory stays bounded throughout.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-source "$here/../support/e2e.sh" bad-clients
+source "$here/../support/e2e.sh" bad-clients none "$@"
 
 start_service
 timeout -s KILL 90 python3 - "${pids[0]}" <<'PY' || fail "the service fell to a bad client (see above)"

@@ -3,23 +3,11 @@
 # (openbox), against zorvane-catalogue --log, driven with xdotool as a person would. Each step is
 # checked by the service's request log and by what the screen shows.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
-
-source "$here/../support/e2e.sh" journey
-log=$work/requests.log
-step() { echo "== $*"; }
-expect_requests() { # PATTERN COUNT-AT-LEAST WHAT
-  wait_for "(( \$(requests '$1') >= $2 ))" 150 || fail "$3: expected $2 requests matching $1, saw $(requests "$1")"
-}
+source "$here/../support/e2e.sh" journey x "$@"
 
 start_service --log "$log"
-openbox >"$work/openbox.out" 2>&1 &
-pids+=($!)
-wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" || fail "openbox did not start"
+start_openbox
 
 # --- what the screen shows ---------------------------------------------------------------------
 shots=0
@@ -43,7 +31,6 @@ crop() {
   convert "$work/$2.png" -crop "${5}x${6}+$((X + $3))+$((Y + $4))" +repage "$work/$1.png"
 }
 # How many pixels of two crops differ (ImageMagick's absolute error count).
-differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1 || true; }
 expect_differ() { # A B WHAT [AT-LEAST-PIXELS]
   local n
   n=$(differing "$1" "$2")
@@ -185,13 +172,11 @@ crop episodes_restored restored 1148 100 200 400
 
 # --- 9. Esc, then Cancel: still running ---------------------------------------------------------------
 step "Esc, Cancel"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+focus "$window"
 xdotool key Escape
 wait_for '[[ -n $(other_window) ]]' 50 || fail "Esc: no exit question"
 shot question
-question=$(other_window)
-xdotool windowactivate --sync "$question" 2>/dev/null || xdotool windowfocus --sync "$question"
-xdotool key Escape
+answer_question Escape
 wait_for '[[ -z $(other_window) ]]' 50 || fail "Cancel: the question stays"
 sleep 0.5
 running || fail "Cancel: zorvane ended"
@@ -200,13 +185,6 @@ running || fail "Cancel: zorvane ended"
 step "exit area, OK"
 click 1332 10
 wait_for '[[ -n $(other_window) ]]' 50 || fail "exit area: no exit question"
-question=$(other_window)
-xdotool windowactivate --sync "$question" 2>/dev/null || xdotool windowfocus --sync "$question"
-xdotool key Return
-wait_for '! running' 50 || fail "OK: zorvane still runs"
-set +e
-wait "$zorvane"
-code=$?
-set -e
-((code == 0)) || fail "OK: exit code $code"
+answer_question Return
+expect_exit_ok OK
 echo "the journey passed: $shots screenshots, $(wc -l <"$log") requests logged"

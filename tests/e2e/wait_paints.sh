@@ -3,14 +3,8 @@
 # runs once, after the handler. The service answers the TV series' list 3 s late; during that wait
 # the window is covered and uncovered, and "next" is pressed.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
-
-source "$here/../support/e2e.sh" wait
-log=$work/requests.log
+source "$here/../support/e2e.sh" wait x "$@"
 # The time (seconds since midnight, fractional) of the first request matching the pattern.
 request_time() {
   grep -E "\"target\":\"$1\"" "$log" | head -n 1 | grep -o '"time":"[^"]*"' | cut -d'"' -f4 |

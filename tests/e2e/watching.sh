@@ -14,15 +14,8 @@
 #  - Nothing kept: after the window is closed through the exit question, HOME holds no web-engine
 #    data and nothing that names the title watched.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
-
-source "$here/../support/e2e.sh" watching
-log=$work/requests.log
-step() { echo "== $*"; }
+source "$here/../support/e2e.sh" watching x "$@"
 command -v ffmpeg >/dev/null || fail "ffmpeg is missing (scripts/install-deps.sh installs it)"
 
 # --- the page and its clip ------------------------------------------------------------------------
@@ -135,9 +128,7 @@ mkdir -p "$home"
 start_service --log "$log" --parse-dir "$parse"
 # Openbox keeps files of its own in its HOME; Zorvane's is the empty one.
 mkdir -p "$work/wm-home"
-HOME=$work/wm-home openbox >"$work/openbox.out" 2>&1 &
-pids+=($!)
-wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" || fail "openbox did not start"
+HOME=$work/wm-home start_openbox
 # An empty HOME and no XDG folders (empty ones count as none).
 HOME=$home XDG_CACHE_HOME= XDG_CONFIG_HOME= XDG_DATA_HOME= XDG_STATE_HOME= XDG_RUNTIME_DIR= start_zorvane
 # X Y WIDTH HEIGHT of the window's client area on the screen.
@@ -234,12 +225,10 @@ xdotool key Escape
 expect_back "Esc in fullscreen from the compact player" "$x1" "$y1" "$w1" "$h1"
 [[ $(frame) != 0,0,0,0 && -n $(frame) ]] || fail "Esc in fullscreen: the compact player lost its frame"
 step "Esc outside fullscreen asks to quit; Cancel"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+focus "$window"
 xdotool key Escape
 wait_for '[[ -n $(other_window) ]]' 50 || fail "Esc outside fullscreen: no exit question"
-question=$(other_window)
-xdotool windowactivate --sync "$question" 2>/dev/null || xdotool windowfocus --sync "$question"
-xdotool key Escape
+answer_question Escape
 wait_for '[[ -z $(other_window) ]]' 50 || fail "Cancel: the question stays"
 running || fail "Cancel: zorvane ended"
 
@@ -259,18 +248,11 @@ command_page back
 expect_held "back on the video"
 
 step "closing the window through the exit question"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+focus "$window"
 xdotool key Escape
 wait_for '[[ -n $(other_window) ]]' 50 || fail "close: no exit question"
-question=$(other_window)
-xdotool windowactivate --sync "$question" 2>/dev/null || xdotool windowfocus --sync "$question"
-xdotool key Return
-wait_for '! running' 50 || fail "OK: zorvane still runs"
-set +e
-wait "$zorvane"
-code=$?
-set -e
-((code == 0)) || fail "OK: exit code $code"
+answer_question Return
+expect_exit_ok OK
 expect_released "closing the window"
 
 # --- 5. Nothing kept -----------------------------------------------------------------------------------

@@ -14,16 +14,10 @@
 #    whatever invisible margin the compositor puts around the window.
 # With keep_work=1 the work folder, with a screenshot of each question, stays.
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-[[ ${ZORVANE_PRIVATE_NET:-} == "$(readlink /proc/self/ns/net)" ]] ||
-  exec "$here/../support/in_private_net.sh" bash "$0" "$@"
 # The X screen is taller than weston's window, so that the pointer can leave that window (see point).
-[[ -n ${ZORVANE_XVFB_DISPLAY:-} ]] || ZORVANE_XVFB_SCREEN=1600x1000 exec "$here/../support/with_xvfb.sh" bash "$0" "$@"
-
-source "$here/../support/e2e.sh" wayland
-log=$work/requests.log
-step() { echo "== $*"; }
+export ZORVANE_XVFB_SCREEN=1600x1000
+source "$here/../support/e2e.sh" wayland x "$@"
 command -v weston >/dev/null || fail "weston is missing (scripts/install-deps.sh installs it)"
 
 # --- weston, with a plain background and nothing else on screen ------------------------------------
@@ -84,7 +78,6 @@ expect_box() { # WIDTH HEIGHT WHAT
   wait_for "measure; [[ \$W == $1 && \$H == $2 ]]" 40 || fail "$3: expected a window of $1x$2 on screen, saw ${W}x$H at $X,$Y"
 }
 pixel() { convert "$work/now.png" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n 1; }
-running() { kill -0 "$zorvane" 2>/dev/null; }
 
 step "start on Wayland"
 # No X display: with one and no session bus, the bus library would start a bus through it, and
@@ -187,12 +180,7 @@ xdotool click 1
 wait_for question_shown 50 || fail "exit area: no exit question"
 question_over_window "$X" "$Y" "$W" "$H" || fail "exit area: the exit question is not over the window"
 xdotool key Return
-wait_for '! running' 50 || fail "OK: zorvane still runs"
-set +e
-wait "$zorvane"
-code=$?
-set -e
-((code == 0)) || fail "OK: exit code $code"
+expect_exit_ok OK
 
 # --- XWayland --------------------------------------------------------------------------------------
 step "under XWayland"

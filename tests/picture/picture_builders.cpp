@@ -129,6 +129,45 @@ int writeGifBytes(GifFileType* gif, const GifByteType* data, int size)
     return size;
 }
 
+// GIF pictures are drawn with the pattern colours; the palette's last entry is the transparent one.
+constexpr int kGifTransparent = 7;
+
+GifPixelType gifIndexOf(const Colour& colour)
+{
+    return static_cast<GifPixelType>(colour[3] == 0 ? kGifTransparent : paletteIndex(colour));
+}
+
+// A GIF89a whose screen is width x height, with the pattern colours as its palette; `writeImages`
+// puts its images in.
+template <typename WriteImages>
+Bytes gifWith(int width, int height, const WriteImages& writeImages)
+{
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, writeGifBytes, &error);
+    if (gif == nullptr)
+        throw std::runtime_error("EGifOpen failed");
+    GifColorType colours[8] = {};
+    for (std::size_t i = 0; i < kPatternColours.size(); ++i)
+        colours[i] = {kPatternColours[i][0], kPatternColours[i][1], kPatternColours[i][2]};
+    ColorMapObject* map = GifMakeMapObject(8, colours);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, width, height, 3, 0, map);
+    writeImages(gif);
+    GifFreeMapObject(map);
+    EGifCloseFile(gif, &error);
+    return out;
+}
+
+// The graphics control extension for the next image, with the palette's transparent entry.
+void putGifControl(GifFileType* gif, int disposal, int delayHundredths)
+{
+    GraphicsControlBlock gcb{disposal, false, delayHundredths, kGifTransparent};
+    GifByteType extension[4];
+    const std::size_t length = EGifGCBToExtension(&gcb, extension);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
+}
+
 void writePngBytes(png_structp png, png_bytep data, std::size_t length)
 {
     auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
@@ -278,48 +317,30 @@ Bytes pcxOf(const PictureFrame& frame, bool trueColour)
 
 Bytes gifOf(const std::vector<GifFrame>& frames)
 {
-    Bytes out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, writeGifBytes, &error);
-    if (gif == nullptr)
-        throw std::runtime_error("EGifOpen failed");
-    GifColorType colours[8] = {};
-    for (std::size_t i = 0; i < kPatternColours.size(); ++i)
-        colours[i] = {kPatternColours[i][0], kPatternColours[i][1], kPatternColours[i][2]};
-    const int transparent = 7;
-    ColorMapObject* map = GifMakeMapObject(8, colours);
     const PictureFrame& first = frames.front().picture;
-    EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, first.width, first.height, 3, 0, map);
-    for (const GifFrame& frame : frames) {
-        GraphicsControlBlock gcb{frame.disposal, false, frame.delayHundredths, transparent};
-        GifByteType extension[4];
-        const std::size_t length = EGifGCBToExtension(&gcb, extension);
-        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
-        const PictureFrame& p = frame.picture;
-        EGifPutImageDesc(gif, frame.left, frame.top, p.width, p.height, frame.interlaced, nullptr);
-        std::vector<int> rows;
-        for (int y = 0; y < p.height; ++y)
-            rows.push_back(y);
-        if (frame.interlaced) {
-            rows.clear();
-            const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4; ++pass)
-                for (int y = starts[pass]; y < p.height; y += steps[pass])
-                    rows.push_back(y);
-        }
-        for (int y : rows) {
-            std::vector<GifPixelType> line;
-            for (int x = 0; x < p.width; ++x) {
-                const Colour c = pixelOf(p, x, y);
-                line.push_back(static_cast<GifPixelType>(c[3] == 0 ? transparent : paletteIndex(c)));
+    return gifWith(first.width, first.height, [&frames](GifFileType* gif) {
+        for (const GifFrame& frame : frames) {
+            putGifControl(gif, frame.disposal, frame.delayHundredths);
+            const PictureFrame& p = frame.picture;
+            EGifPutImageDesc(gif, frame.left, frame.top, p.width, p.height, frame.interlaced, nullptr);
+            std::vector<int> rows;
+            for (int y = 0; y < p.height; ++y)
+                rows.push_back(y);
+            if (frame.interlaced) {
+                rows.clear();
+                const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+                for (int pass = 0; pass < 4; ++pass)
+                    for (int y = starts[pass]; y < p.height; y += steps[pass])
+                        rows.push_back(y);
             }
-            EGifPutLine(gif, line.data(), p.width);
+            for (int y : rows) {
+                std::vector<GifPixelType> line;
+                for (int x = 0; x < p.width; ++x)
+                    line.push_back(gifIndexOf(pixelOf(p, x, y)));
+                EGifPutLine(gif, line.data(), p.width);
+            }
         }
-    }
-    GifFreeMapObject(map);
-    EGifCloseFile(gif, &error);
-    return out;
+    });
 }
 
 Bytes pngClaiming(std::uint32_t width, std::uint32_t height)
@@ -409,34 +430,16 @@ Bytes jpegRowsOf(int width, int height, const ColourAt& colourAt, JpegStorage st
 
 Bytes gifRowsOf(int width, int height, const ColourAt& colourAt)
 {
-    Bytes out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, writeGifBytes, &error);
-    if (gif == nullptr)
-        throw std::runtime_error("EGifOpen failed");
-    GifColorType colours[8] = {};
-    for (std::size_t i = 0; i < kPatternColours.size(); ++i)
-        colours[i] = {kPatternColours[i][0], kPatternColours[i][1], kPatternColours[i][2]};
-    const int transparent = 7;
-    ColorMapObject* map = GifMakeMapObject(8, colours);
-    EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, width, height, 3, 0, map);
-    GraphicsControlBlock gcb{0, false, 0, transparent};
-    GifByteType extension[4];
-    const std::size_t length = EGifGCBToExtension(&gcb, extension);
-    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
-    EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
-    std::vector<GifPixelType> line(static_cast<std::size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Colour c = colourAt(x, y);
-            line[static_cast<std::size_t>(x)] = static_cast<GifPixelType>(c[3] == 0 ? transparent : paletteIndex(c));
+    return gifWith(width, height, [&](GifFileType* gif) {
+        putGifControl(gif, 0, 0);
+        EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
+        std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                line[static_cast<std::size_t>(x)] = gifIndexOf(colourAt(x, y));
+            EGifPutLine(gif, line.data(), width);
         }
-        EGifPutLine(gif, line.data(), width);
-    }
-    GifFreeMapObject(map);
-    EGifCloseFile(gif, &error);
-    return out;
+    });
 }
 
 Bytes bmpRowsOf(int width, int height, const ColourAt& colourAt, int bitsPerPixel)

@@ -46,9 +46,7 @@ protected:
     void SetUp() override
     {
         ViewsTest::SetUp();
-        serveCategory("dianying", 1);
-        open();
-        toolkit.finishWorkers();
+        openOnFilms();
     }
 
     void failNextPage() { press("超级链接框2"); } // page 2 is not served

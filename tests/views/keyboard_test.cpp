@@ -16,10 +16,8 @@ protected:
     void SetUp() override
     {
         ViewsTest::SetUp();
-        serveCategory("dianying", 1);
         serveCategory("dianshi", 24);
-        open();
-        toolkit.finishWorkers();
+        openOnFilms();
         window->show();
     }
 

@@ -12,9 +12,7 @@ protected:
     void SetUp() override
     {
         ViewsTest::SetUp();
-        serveCategory("dianying", 1);
-        open();
-        toolkit.finishWorkers();
+        openOnFilms();
     }
 
     // Registers a search for `keyword` with `count` results whose posters are j pixels wide.

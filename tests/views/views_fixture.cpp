@@ -166,6 +166,13 @@ void ViewsTest::TearDown()
 
 void ViewsTest::open() { window->raiseCreated(); }
 
+void ViewsTest::openOnFilms()
+{
+    serveCategory("dianying", 1);
+    open();
+    toolkit.finishWorkers();
+}
+
 void ViewsTest::servePosters(const std::vector<ListItem>& items, int page)
 {
     for (std::size_t i = 0; i < items.size(); ++i)

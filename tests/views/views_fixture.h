@@ -80,6 +80,8 @@ protected:
 
     // Raises the window's created event: grids, prefix, first category.
     void open();
+    // Serves one page of films, opens the window on it and lets its posters arrive.
+    void openOnFilms();
     // Serves list pages 1 to `pages` of a category, `count` entries each, with their posters.
     void serveCategory(const std::string& category, int pages, int count = 30);
     void servePosters(const std::vector<ListItem>& items, int page);
