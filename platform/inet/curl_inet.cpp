@@ -24,20 +24,6 @@ void initInet()
 
 namespace {
 
-bool startsWithNoCase(const std::string& text, const std::string& prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t index = 0; index < prefix.size(); ++index) {
-        char character = text[index];
-        if (character >= 'A' && character <= 'Z')
-            character = static_cast<char>(character - 'A' + 'a');
-        if (character != prefix[index])
-            return false;
-    }
-    return true;
-}
-
 // A host name or address literal; anything that could end the authority part of a URL early
 // (or smuggle in user information) is refused.
 bool isPlainHost(const std::string& host)

@@ -142,20 +142,6 @@ struct HeaderList {
     }
 };
 
-bool startsWithNoCase(const std::string& text, const std::string& lowerPrefix)
-{
-    if (text.size() < lowerPrefix.size())
-        return false;
-    for (std::size_t index = 0; index < lowerPrefix.size(); ++index) {
-        char character = text[index];
-        if (character >= 'A' && character <= 'Z')
-            character = static_cast<char>(character - 'A' + 'a');
-        if (character != lowerPrefix[index])
-            return false;
-    }
-    return true;
-}
-
 // The header block as libcurl's list. Stray CR or LF inside a line are dropped, so no line can
 // smuggle in another header. libcurl's own Accept and Expect lines are suppressed: only what the
 // caller gave is sent.
@@ -260,6 +246,20 @@ CURLcode run(CURL* easy)
 }
 
 } // namespace
+
+bool startsWithNoCase(const std::string& text, const std::string& lowerPrefix)
+{
+    if (text.size() < lowerPrefix.size())
+        return false;
+    for (std::size_t index = 0; index < lowerPrefix.size(); ++index) {
+        char character = text[index];
+        if (character >= 'A' && character <= 'Z')
+            character = static_cast<char>(character - 'A' + 'a');
+        if (character != lowerPrefix[index])
+            return false;
+    }
+    return true;
+}
 
 std::string escapeForUrl(const std::string& text, bool escapeHash)
 {

@@ -56,4 +56,7 @@ Response perform(const Transfer& transfer);
 // 0x7F up and, in a request path, "#" (which would otherwise end the path).
 std::string escapeForUrl(const std::string& text, bool escapeHash);
 
+// True when `text` begins with `lowerPrefix` (given in lower case) in any letter case.
+bool startsWithNoCase(const std::string& text, const std::string& lowerPrefix);
+
 } // namespace inet
