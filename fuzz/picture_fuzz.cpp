@@ -391,6 +391,9 @@ void checkLimited(const Picture& limited, const FullSize& full, const DecodeLimi
 // at any size, against the sides its header announces.
 void checkDecodedForALimit(const Bytes& bytes, const DecodeLimit& limit)
 {
+    // decodePicture hands bytes that announce another format to that format's decoder.
+    if (pictureFormatOf(bytes) != kFormat)
+        return;
     const Picture limited = decodePicture(bytes, limit);
     if (limited.empty())
         return;
