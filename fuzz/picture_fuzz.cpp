@@ -391,6 +391,9 @@ void checkLimited(const Picture& limited, const FullSize& full, const DecodeLimi
 // at any size, against the sides its header announces.
 void checkDecodedForALimit(const Bytes& bytes, const DecodeLimit& limit)
 {
+    // decodePicture hands bytes that announce another format to that format's decoder.
+    if (pictureFormatOf(bytes) != kFormat)
+        return;
     const Picture limited = decodePicture(bytes, limit);
     if (limited.empty())
         return;
@@ -398,6 +401,12 @@ void checkDecodedForALimit(const Bytes& bytes, const DecodeLimit& limit)
 #if defined(FUZZ_FORMAT_GIF)
     checkGifFrames(limited);
     checkLimited(limited, FullSize{static_cast<int>(width), static_cast<int>(height), 1000}, limit);
+#elif defined(FUZZ_FORMAT_JPEG)
+    // The marker walk above only picks the path: the decoder may read another size than it found.
+    checkWellFormed(limited);
+    check(limited.frames.size() == 1, "one picture");
+    static_cast<void>(width);
+    static_cast<void>(height);
 #else
     checkLimited(limited, FullSize{static_cast<int>(width), static_cast<int>(height), 1}, limit);
 #endif
