@@ -132,7 +132,7 @@ void buildBrowseGrid()
 
 void selectCategory(const std::string& slug)
 {
-    sharedState().totalPagesText = " " + intToText(form::lastPage);
+    sharedState().totalPagesText = intToText(form::lastPage).insert(0, 1, ' ');
     // A category that did not come leaves the page shown where it was, on whichever tab.
     if (loadPageShown(slug, 1, "1", categoryCaption(slug) + pageWords(1)))
         mainWindow().control(form::pages).setCurrentPage(form::libraryPage);

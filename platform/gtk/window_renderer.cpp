@@ -447,7 +447,11 @@ void WindowRenderer::applyTitlebarButtons()
 {
     const WindowProperties& p = model_.properties();
     std::string layout = ":";
-    auto add = [&layout](const char* button) { layout += (layout.size() > 1 ? "," : "") + std::string(button); };
+    auto add = [&layout](const char* button) {
+        if (layout.size() > 1)
+            layout += ',';
+        layout += button;
+    };
     if (p.minimizeBox)
         add("minimize");
     if (p.maximizeBox)

@@ -18,7 +18,10 @@ constexpr long slackMilliseconds = 300;
 std::string seconds(long milliseconds)
 {
     const long tenths = (milliseconds + 50) / 100;
-    return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s";
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0)
+        text += '.' + std::to_string(tenths % 10);
+    return text + " s";
 }
 
 std::string sizeText(std::size_t bytes)
