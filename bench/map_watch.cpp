@@ -2,15 +2,18 @@
 // mapped on the X display; then ends the program. Nothing in the program is touched: it reads no
 // arguments, environment or files, so the time is taken from the X server's map notification.
 //
-//   zorvane_map_watch NAME TIMEOUT_MS PROGRAM [ARG...]
+//   zorvane_map_watch [--first-frame] NAME TIMEOUT_MS PROGRAM [ARG...]
 //
-// Prints one tab-separated line: MAPPED <milliseconds from start to map> <start> <map>, the last
-// two as Unix times in milliseconds (to set beside the catalogue service's request log); or
-// TIMEOUT. Exit 0 when mapped, 1 otherwise.
+// Prints one tab-separated line: MAPPED <milliseconds from start to map> <start> <map>, the two
+// last as Unix times in milliseconds (to set beside the catalogue service's request log); or
+// TIMEOUT. With --first-frame it waits on after the map until the program first draws into the
+// window (the X server's damage report) and adds <milliseconds from map to that drawing>, or
+// "none" when nothing was drawn before the time-out. Exit 0 when mapped (and drawn), 1 otherwise.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <chrono>
 #include <csignal>
@@ -57,19 +60,35 @@ double unixMilliseconds(std::chrono::system_clock::time_point at)
     return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
 }
 
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: %s NAME TIMEOUT_MS PROGRAM [ARG...]\n", argv[0]);
+    int first = 1;
+    const bool firstFrame = argc > 1 && std::strcmp(argv[1], "--first-frame") == 0;
+    if (firstFrame)
+        ++first;
+    if (argc < first + 3) {
+        std::fprintf(stderr, "usage: %s [--first-frame] NAME TIMEOUT_MS PROGRAM [ARG...]\n", argv[0]);
         return 2;
     }
-    const std::string wanted = argv[1];
-    const int timeoutMs = std::atoi(argv[2]);
+    const std::string wanted = argv[first];
+    const int timeoutMs = std::atoi(argv[first + 1]);
+    char** program = argv + first + 2;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "no display\n");
+        return 2;
+    }
+    int damageEvent = 0;
+    int damageError = 0;
+    if (firstFrame && !XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "the X server has no DAMAGE extension\n");
         return 2;
     }
     XSetErrorHandler(ignoreErrors);
@@ -82,14 +101,16 @@ int main(int argc, char** argv)
     const pid_t child = fork();
     if (child == 0) {
         close(ConnectionNumber(display));
-        execv(argv[3], argv + 3);
+        execv(program[0], program);
         _exit(127);
     }
-    bool mapped = false;
-    double elapsed = 0;
-    while (!mapped) {
-        elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed > timeoutMs)
+    Window mapped = None;
+    double mapMs = 0;
+    std::chrono::system_clock::time_point mapWall;
+    std::chrono::steady_clock::time_point mapAt;
+    double frameMs = -1;
+    while (mapped == None || (firstFrame && frameMs < 0)) {
+        if (millisecondsSince(start) > timeoutMs)
             break;
         if (XPending(display) == 0) {
             pollfd wait{ConnectionNumber(display), POLLIN, 0};
@@ -98,6 +119,22 @@ int main(int argc, char** argv)
         }
         XEvent event;
         XNextEvent(display, &event);
+        if (firstFrame && event.type == damageEvent + XDamageNotify) {
+            // Reports come in the server's order: the first one for the window after its map
+            // notification is the program's first drawing into it.
+            const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            if (mapped != None && damage.drawable == mapped)
+                frameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mapAt).count();
+            continue;
+        }
+        // Every new top-level window is watched for drawing from its creation on, so that nothing
+        // drawn right after the map goes unseen while the watcher learns which window it is.
+        if (firstFrame && event.type == CreateNotify) {
+            XDamageCreate(display, event.xcreatewindow.window, XDamageReportRawRectangles);
+            continue;
+        }
+        if (mapped != None)
+            continue;
         Window window = None;
         if (event.type == MapNotify) {
             window = event.xmap.window;
@@ -109,17 +146,24 @@ int main(int argc, char** argv)
                 window = event.xproperty.window;
         }
         if (window != None && windowName(display, window) == wanted) {
-            elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            mapped = true;
+            mapAt = std::chrono::steady_clock::now();
+            mapWall = std::chrono::system_clock::now();
+            mapMs = millisecondsSince(start);
+            mapped = window;
         }
     }
-    const auto endWall = std::chrono::system_clock::now();
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    if (mapped)
-        std::printf("MAPPED\t%.1f\t%.0f\t%.0f\n", elapsed, unixMilliseconds(startWall), unixMilliseconds(endWall));
-    else
+    if (mapped == None) {
         std::printf("TIMEOUT\t%d\n", timeoutMs);
+    } else {
+        std::printf("MAPPED\t%.1f\t%.0f\t%.0f", mapMs, unixMilliseconds(startWall), unixMilliseconds(mapWall));
+        if (firstFrame && frameMs >= 0)
+            std::printf("\t%.1f", frameMs);
+        else if (firstFrame)
+            std::printf("\tnone");
+        std::printf("\n");
+    }
     XCloseDisplay(display);
-    return mapped ? 0 : 1;
+    return mapped != None && (!firstFrame || frameMs >= 0) ? 0 : 1;
 }

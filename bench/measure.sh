@@ -11,6 +11,9 @@
 # - the window shown after start, against a bare GTK window plus one list round trip, timed from
 #   outside by the X server's map notification (zorvane_map_watch), with where the time goes, from
 #   the service's request log;
+# - the window shown after start with the service answering at once, against a bare GTK window, and
+#   the first frame drawn into it after the map, against the bare window's, from the X server's
+#   damage reports (zorvane_map_watch --first-frame);
 # - memory after 50 page changes against after the first (zorvane_memory_bench);
 # - peak threads paging past hanging posters, and memory after 30 posters broken off at their cap
 #   (bench/poster_stress.sh, in a namespace of its own);
@@ -71,6 +74,26 @@ for run in 0 1 2 3 4 5; do
   line=$("$build/bench/zorvane_map_watch" "bare window" 30000 "$build/bench/zorvane_bare_window" "bare window" || true)
   ((run == 0)) || echo "bare	$line" >>"$work/window.txt"
   sleep 0.5 # the poster downloads of the ended program are over at the service
+done
+
+echo "== window start and first frame, the service answering at once" >&2
+kill "$service"
+wait "$service" 2>/dev/null || true
+service=
+"$build/tools/catalogue_service/zorvane-catalogue" --delay-ms 0 >/dev/null 2>&1 &
+service=$!
+for _ in $(seq 100); do
+  (exec 3<>/dev/tcp/127.0.0.1/8470) 2>/dev/null && break
+  sleep 0.05
+done
+: >"$work/first-frame.txt"
+# As above, the first start of each is not counted.
+for run in $(seq 0 9); do
+  line=$("$build/bench/zorvane_map_watch" --first-frame Zorvane 30000 "$build/zorvane" || true)
+  ((run == 0)) || echo "zorvane	$line" >>"$work/first-frame.txt"
+  line=$("$build/bench/zorvane_map_watch" --first-frame "bare window" 30000 "$build/bench/zorvane_bare_window" "bare window" || true)
+  ((run == 0)) || echo "bare	$line" >>"$work/first-frame.txt"
+  sleep 0.3
 done
 
 echo "== playback CPU against a dedicated player" >&2
@@ -160,6 +183,33 @@ if starts["zorvane"] and starts["bare"]:
         f"{shown / baseline:.2f}x", "<= 2x", shown <= 2 * baseline, split)
 else:
     row("window shown after start", "-", "-", "-", "<= 2x", False, "a window was not mapped: " + text("window.txt").strip())
+
+# Window start with the service answering at once, and the first frame after the map: medians of
+# nine starts each.
+mapped = {"zorvane": [], "bare": []}
+drawn = {"zorvane": [], "bare": []}
+for line in text("first-frame.txt").splitlines():
+    who, *fields = line.split("\t")
+    if len(fields) >= 2 and fields[0] == "MAPPED":
+        mapped[who].append(float(fields[1]))
+        if len(fields) >= 5 and fields[4] != "none":
+            drawn[who].append(float(fields[4]))
+if mapped["zorvane"] and mapped["bare"]:
+    shown, bare = statistics.median(mapped["zorvane"]), statistics.median(mapped["bare"])
+    row("window shown after start, service at once (bare GTK window)", f"{shown:.0f} ms", f"{bare:.0f} ms",
+        f"{shown / bare:.2f}x", "<= 2x", shown <= 2 * bare,
+        f"medians of {len(mapped['zorvane'])} and {len(mapped['bare'])} starts")
+else:
+    row("window shown after start, service at once", "-", "-", "-", "<= 2x", False,
+        "a window was not mapped: " + text("first-frame.txt").strip())
+if drawn["zorvane"] and drawn["bare"]:
+    frame, bare = statistics.median(drawn["zorvane"]), statistics.median(drawn["bare"])
+    row("first frame drawn after the map (bare GTK window)", f"{frame:.1f} ms", f"{bare:.1f} ms",
+        f"{frame / bare:.1f}x" if bare > 0 else "-", "<= 5 ms", frame <= 5,
+        f"from the X server's damage reports; medians of {len(drawn['zorvane'])} and {len(drawn['bare'])} starts")
+else:
+    row("first frame drawn after the map", "-", "-", "-", "<= 5 ms", False,
+        "a window drew nothing after its map: " + text("first-frame.txt").strip())
 
 m = re.search(r"^MEMORY\t(\d+)\t(\d+)\t(\d+)\t(\d+)", text("memory.txt"), re.M)
 if m:
