@@ -1,7 +1,5 @@
 #include "platform/gtk/busy_wait.h"
 
-#include "platform/gtk/gtk_toolkit.h"
-
 #include <atomic>
 #include <exception>
 #include <utility>
@@ -55,8 +53,6 @@ BusyWait::~BusyWait()
 {
     if (filtering_)
         gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
-    for (GdkEvent* event : held_)
-        gdk_event_free(event);
     if (busyTimer_ != 0)
         g_source_remove(busyTimer_);
 }
@@ -122,10 +118,8 @@ void BusyWait::endWaiting()
     // Back in the queue, in order, ahead of anything the user does from now on: the main loop
     // delivers them once the handler that waited has returned (or holds them again, should the
     // handler wait once more).
-    for (GdkEvent* event : held_) {
-        gdk_event_put(event);
-        gdk_event_free(event);
-    }
+    for (const OwnedEvent& event : held_)
+        gdk_event_put(event.get()); // puts a copy
     held_.clear();
 }
 
@@ -144,7 +138,7 @@ void BusyWait::filterEvent(GdkEvent* event, gpointer self)
     auto* wait = static_cast<BusyWait*>(self);
     const bool input = isInput(event->type);
     if (wait->depth_ > 0 && input && !isForDialog(event)) {
-        wait->held_.push_back(gdk_event_copy(event));
+        wait->held_.push_back(OwnedEvent(gdk_event_copy(event)));
         if (wait->isCloseRequest_ && wait->isCloseRequest_(event))
             wait->abandonForClose();
         return;
@@ -159,10 +153,8 @@ gboolean BusyWait::showBusyPointer(gpointer self)
 {
     auto* wait = static_cast<BusyWait*>(self);
     wait->busyTimer_ = 0;
-    GdkCursor* busy = gdk_cursor_new_from_name(gdk_display_get_default(), "wait");
-    wait->setPointer(busy);
-    if (busy != nullptr)
-        g_object_unref(busy);
+    const auto busy = GOwned<GdkCursor>::adopt(gdk_cursor_new_from_name(gdk_display_get_default(), "wait"));
+    wait->setPointer(busy.get());
     wait->busyShown_ = true;
     return G_SOURCE_REMOVE;
 }
@@ -179,16 +171,3 @@ void BusyWait::setPointer(GdkCursor* cursor)
 }
 
 } // namespace ui::gtkview
-
-namespace ui {
-
-void GtkToolkit::waitFor(const std::function<void()>& work, const std::function<void()>& abandon)
-{
-    if (std::this_thread::get_id() != uiThread_) {
-        work();
-        return;
-    }
-    busyWait().run(work, abandon);
-}
-
-} // namespace ui

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gtk/g_owned.h"
+
 namespace ui::gtkview {
 
 // Runs blocking work (a network transfer that a handler waits for) on a worker thread while the
@@ -50,7 +52,7 @@ private:
     guint busyTimer_ = 0;
     bool busyShown_ = false;
     bool filtering_ = false;
-    std::vector<GdkEvent*> held_;
+    std::vector<OwnedEvent> held_;
 };
 
 } // namespace ui::gtkview

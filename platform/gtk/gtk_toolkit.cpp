@@ -13,6 +13,8 @@
 #include "platform/gtk/busy_wait.h"
 #include "platform/gtk/control_box.h"
 #include "platform/gtk/control_widget.h"
+#include "platform/gtk/desktop_session.h"
+#include "platform/gtk/g_owned.h"
 #include "platform/gtk/model_calls.h"
 #include "platform/gtk/utf8_text.h"
 #include "platform/gtk/window_renderer.h"
@@ -21,11 +23,6 @@ namespace ui {
 
 namespace {
 
-// The program's name at the session manager (and its GApplication's on the session bus).
-constexpr const char* applicationId = "org.zorvane.Zorvane";
-// Where the session manager's word to a registered client comes from.
-constexpr const char* sessionManagerName = "org.gnome.SessionManager";
-constexpr const char* sessionClientInterface = "org.gnome.SessionManager.ClientPrivate";
 // The icon in front of a question's text.
 constexpr const char* questionIcon = "dialog-information";
 // How long after the first window shows the first question is made ready (prepareQuestion): before
@@ -35,7 +32,9 @@ constexpr guint prepareQuestionMs = 300;
 
 } // namespace
 
-struct GtkToolkit::Impl {
+// The post queue and the renderers of the windows shown, which the desktop session and the wait of
+// the user-interface thread look at.
+struct GtkToolkit::Impl : gtkview::SessionWindows {
     std::mutex mutex;
     std::deque<std::function<void()>> queue;
     guint drainSource = 0; // the idle source that drains the queue, while one is scheduled
@@ -44,19 +43,10 @@ struct GtkToolkit::Impl {
     // Renderers of destroyed windows, kept until the toolkit goes: the model window they showed may
     // already be gone, and another window may take its address.
     std::vector<std::unique_ptr<gtkview::WindowRenderer>> retired;
-
-    // The desktop session: GtkApplication registers the program and raises query-end when the user
-    // logs off or shuts down; the manager's EndSession and CancelEndSession are watched here.
-    GtkApplication* application = nullptr;
-    GDBusConnection* bus = nullptr; // the application's session bus, or nullptr without one
-    std::vector<guint> subscriptions;
-    guint endSource = 0;  // the idle source that ends the windows with the session, while scheduled
-    guint inhibitor = 0;  // the cookie of a refusal held against the session's end, or 0
-    bool askingSession = false;
-    bool handedOver = false; // another run owns the session's window and was asked to show it
+    gtkview::DesktopSession session{*this};
     bool questionPrepared = false; // the first question is made ready ahead (prepareQuestion)
     // The wait of the user-interface thread, once there has been one.
-    std::shared_ptr<gtkview::BusyWait> busyWait;
+    std::unique_ptr<gtkview::BusyWait> wait;
 
     // Runs on the main loop: takes every task posted so far and runs them in order.
     static gboolean drain(gpointer self)
@@ -85,8 +75,7 @@ struct GtkToolkit::Impl {
             g_main_loop_quit(loop->second);
     }
 
-    // The model windows shown now. A copy: asking or destroying one may retire its renderer.
-    std::vector<Window*> shownWindows() const
+    std::vector<Window*> shownWindows() const override
     {
         std::vector<Window*> windows;
         for (const auto& [window, renderer] : renderers)
@@ -94,7 +83,13 @@ struct GtkToolkit::Impl {
         return windows;
     }
 
-    bool stillShown(Window* window) const { return renderers.find(window) != renderers.end(); }
+    GtkWidget* gtkWindowOf(const Window* window) const override
+    {
+        auto found = renderers.find(window);
+        return found != renderers.end() ? found->second->gtkWindow() : nullptr;
+    }
+
+    gtkview::BusyWait* busyWait() const override { return wait.get(); }
 
     gtkview::WindowRenderer* rendererShowing(GtkWindow* shown) const
     {
@@ -153,158 +148,12 @@ struct GtkToolkit::Impl {
             return false;
         }
     }
-
-    void joinSession()
-    {
-        // Unique on the session bus: the first run owns the name, a later one hands over to it.
-        application = gtk_application_new(applicationId, G_APPLICATION_DEFAULT_FLAGS);
-        // Others find the program's application (and its session bus) through it: the idle inhibitor.
-        g_application_set_default(G_APPLICATION(application));
-        g_object_set(application, "register-session", TRUE, nullptr);
-        g_signal_connect(application, "query-end", G_CALLBACK(queryEnd), this);
-        g_signal_connect(application, "activate", G_CALLBACK(presentWindows), this);
-        GError* error = nullptr;
-        if (!g_application_register(G_APPLICATION(application), nullptr, &error)) {
-            g_warning("the program is not known to the desktop session: %s", error->message);
-            g_error_free(error);
-            return;
-        }
-        if (g_application_get_is_remote(G_APPLICATION(application))) {
-            // Another run owns the session's window: it is asked to bring it to the front. The
-            // request is sent before this run ends, as it ends without its main loop.
-            g_application_activate(G_APPLICATION(application));
-            flushBus(g_application_get_dbus_connection(G_APPLICATION(application)));
-            handedOver = true;
-            return;
-        }
-        bus = g_application_get_dbus_connection(G_APPLICATION(application));
-        if (bus == nullptr)
-            return;
-        // GTK keeps the client's own path to itself; any client's will do, as the manager ends (or
-        // calls off the end of) the session for every client at once.
-        for (const char* signal : {"EndSession", "CancelEndSession"})
-            subscriptions.push_back(g_dbus_connection_signal_subscribe(bus, sessionManagerName, sessionClientInterface,
-                                                                       signal, nullptr, nullptr,
-                                                                       G_DBUS_SIGNAL_FLAGS_NONE, &sessionSignal, this,
-                                                                       nullptr));
-    }
-
-    void leaveSession()
-    {
-        if (endSource != 0)
-            g_source_remove(endSource);
-        endSource = 0;
-        releaseInhibitor();
-        for (guint subscription : subscriptions)
-            g_dbus_connection_signal_unsubscribe(bus, subscription);
-        subscriptions.clear();
-        flushSession();
-        if (application != nullptr) {
-            if (g_application_get_default() == G_APPLICATION(application))
-                g_application_set_default(nullptr);
-            g_object_unref(application);
-        }
-        application = nullptr;
-        bus = nullptr;
-    }
-
-    // Sends what is still queued for the session manager (a release, an answer) before the
-    // program ends, which it may do without running destructors.
-    void flushSession() { flushBus(bus); }
-
-    static void flushBus(GDBusConnection* connection)
-    {
-        if (connection != nullptr)
-            g_dbus_connection_flush_sync(connection, nullptr, nullptr);
-    }
-
-    // A later run of the program was started: the windows shown come to the front, restored when
-    // minimized. GTK has taken the later run's startup notification id, so the window manager lets
-    // them take the focus.
-    static void presentWindows(GApplication*, gpointer self)
-    {
-        auto* impl = static_cast<Impl*>(self);
-        for (const auto& [window, renderer] : impl->renderers)
-            if (GtkWidget* shown = renderer->gtkWindow())
-                gtk_window_present(GTK_WINDOW(shown));
-    }
-
-    void releaseInhibitor()
-    {
-        if (inhibitor != 0)
-            gtk_application_uninhibit(application, inhibitor);
-        inhibitor = 0;
-    }
-
-    // The session asks whether it may end: every shown window's can-be-closed event answers, as a
-    // close request would, but nothing is destroyed yet. A refusal holds the session with an
-    // inhibitor that names the window; GTK answers the manager once this returns.
-    static void queryEnd(GtkApplication*, gpointer self)
-    {
-        auto* impl = static_cast<Impl*>(self);
-        if (impl->askingSession)
-            return; // the question for an earlier request is still open
-        // A refusal answers one request: a new one asks afresh.
-        impl->releaseInhibitor();
-        impl->askingSession = true;
-        // The question comes at once, not after the network: what the program waits for is given up.
-        if (impl->busyWait && impl->busyWait->waiting())
-            impl->busyWait->abandonForClose();
-        for (Window* window : impl->shownWindows()) {
-            if (!impl->stillShown(window))
-                continue;
-            bool mayClose = true;
-            gtkview::reportToModel([&] { mayClose = window->askCanClose(); });
-            if (mayClose || !impl->stillShown(window))
-                continue;
-            // The manager shows this to the user who is logging off.
-            const std::string reason = gtkview::gbkToUtf8ForScreen(window->properties().caption) +
-                                       reinterpret_cast<const char*>(u8" 仍在运行：退出没有确认");
-            GtkWidget* shown = impl->renderers[window]->gtkWindow();
-            impl->inhibitor =
-                gtk_application_inhibit(impl->application, GTK_WINDOW(shown), GTK_APPLICATION_INHIBIT_LOGOUT,
-                                        reason.c_str());
-            break;
-        }
-        impl->askingSession = false;
-    }
-
-    static void sessionSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
-                              GVariant*, gpointer self)
-    {
-        auto* impl = static_cast<Impl*>(self);
-        if (g_strcmp0(signal, "CancelEndSession") == 0) {
-            impl->releaseInhibitor();
-            return;
-        }
-        // The session ends, whatever the program answered. GTK answers the manager and signs off in
-        // its own handler of this signal, at default priority: the windows go after it.
-        if (impl->endSource == 0)
-            impl->endSource = g_idle_add_full(G_PRIORITY_LOW, &endSession, impl, nullptr);
-    }
-
-    static gboolean endSession(gpointer self)
-    {
-        auto* impl = static_cast<Impl*>(self);
-        // Not under a handler that still waits: the windows go once it has returned, which the
-        // abandoned wait lets it do at once.
-        if (impl->busyWait && impl->busyWait->waiting()) {
-            impl->busyWait->abandonForClose();
-            return G_SOURCE_CONTINUE;
-        }
-        impl->endSource = 0;
-        impl->releaseInhibitor();
-        for (Window* window : impl->shownWindows())
-            if (impl->stillShown(window))
-                gtkview::reportToModel([&] { window->destroy(); });
-        return G_SOURCE_REMOVE;
-    }
 };
 
 GtkToolkit::GtkToolkit() : impl_(std::make_unique<Impl>())
 {
     gtk_init(nullptr, nullptr); // without a display GTK says so and ends the program
-    impl_->joinSession();
+    impl_->session.join();
     setToolkit(this);
 }
 
@@ -317,7 +166,7 @@ GtkToolkit::~GtkToolkit()
         impl_->drainSource = 0;
         impl_->queue.clear();
     }
-    impl_->leaveSession();
+    impl_->session.leave();
     impl_->renderers.clear();
     impl_->retired.clear();
     // Lets GTK finish tearing the windows down; bounded, as a busy source could keep work pending.
@@ -327,7 +176,7 @@ GtkToolkit::~GtkToolkit()
 
 bool GtkToolkit::handedToRunningInstance() const
 {
-    return impl_->handedOver;
+    return impl_->session.handedOver();
 }
 
 void GtkToolkit::post(std::function<void()> task)
@@ -393,10 +242,9 @@ gboolean prepareQuestion(gpointer)
     gtk_widget_destroy(dialog);
     int size = 48;
     gtk_icon_size_lookup(GTK_ICON_SIZE_DIALOG, &size, nullptr);
-    GdkPixbuf* icon =
-        gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), questionIcon, size, GTK_ICON_LOOKUP_USE_BUILTIN, nullptr);
-    if (icon != nullptr)
-        g_object_unref(icon);
+    // Loaded for the theme's cache, and let go.
+    gtkview::GOwned<GdkPixbuf>::adopt(
+        gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), questionIcon, size, GTK_ICON_LOOKUP_USE_BUILTIN, nullptr));
     return G_SOURCE_REMOVE;
 }
 
@@ -473,17 +321,21 @@ void GtkToolkit::runMessageLoop(Window& window)
     g_main_loop_run(loop);
     impl_->loops.erase(&window);
     g_main_loop_unref(loop);
-    impl_->flushSession();
+    impl_->session.flush();
 }
 
-gtkview::BusyWait& GtkToolkit::busyWait()
+void GtkToolkit::waitFor(const std::function<void()>& work, const std::function<void()>& abandon)
 {
-    if (!impl_->busyWait) {
-        Impl* impl = impl_.get();
-        impl_->busyWait =
-            std::make_shared<gtkview::BusyWait>(uiThread_, [impl](GdkEvent* event) { return impl->isCloseRequest(event); });
+    if (std::this_thread::get_id() != uiThread_) {
+        work();
+        return;
     }
-    return *impl_->busyWait;
+    if (!impl_->wait) {
+        Impl* impl = impl_.get();
+        impl_->wait =
+            std::make_unique<gtkview::BusyWait>(uiThread_, [impl](GdkEvent* event) { return impl->isCloseRequest(event); });
+    }
+    impl_->wait->run(work, abandon);
 }
 
 gtkview::WindowRenderer* GtkToolkit::rendererOf(const Window& window) const

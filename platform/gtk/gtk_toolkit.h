@@ -8,7 +8,6 @@
 namespace ui {
 
 namespace gtkview {
-class BusyWait;
 class WindowRenderer;
 }
 
@@ -28,7 +27,8 @@ public:
     Point screenSize() override;
     void showCentred(Window& window) override;
     void runMessageLoop(Window& window) override;
-    // Keeps the windows painting while the user-interface thread waits for `work` (busy_wait.h).
+    // Keeps the windows painting while the user-interface thread waits for `work` (busy_wait.h);
+    // work asked for on another thread just runs.
     void waitFor(const std::function<void()>& work, const std::function<void()>& abandon = {}) override;
 
     // True when the program already runs in this desktop session: that run was asked to bring its
@@ -41,8 +41,6 @@ public:
     void processPendingEvents();
 
 private:
-    gtkview::BusyWait& busyWait();
-
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::thread::id uiThread_ = std::this_thread::get_id(); // the thread that made the toolkit
