@@ -26,7 +26,7 @@ constexpr gint64 requestPatienceMicroseconds = 2000000;
 } // namespace
 
 WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed)
-    : model_(window), onDestroyed_(std::move(onDestroyed))
+    : model_(window), onDestroyed_(std::move(onDestroyed)), deferred_(window, [this](Control& control) { build(control); })
 {
     gtkWindow_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     windowHold_ = GOwned<GtkWidget>::share(gtkWindow_);
@@ -78,7 +78,8 @@ WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed
         if (control->kind() == ControlKind::PictureBox && !control->properties().decodedPicture)
             decodeAhead(control->properties().picture);
 
-    // Controls in creation order: a container always comes before what it holds.
+    // Controls in creation order: a container always comes before what it holds. The contents of
+    // pages not shown wait (deferred_pages.h).
     for (Control* control : model_.controls())
         build(*control);
 
@@ -109,23 +110,31 @@ WindowRenderer::~WindowRenderer()
     }
 }
 
-ControlWidget* WindowRenderer::widgetOf(const Control& control) const
+ControlWidget* WindowRenderer::builtWidget(const Control& control) const
 {
     auto found = widgets_.find(&control);
     return found == widgets_.end() ? nullptr : found->second.get();
+}
+
+ControlWidget* WindowRenderer::widgetOf(const Control& control)
+{
+    if (const Control* page = deferred_.pageHolding(control))
+        deferred_.complete(*page);
+    return builtWidget(control);
 }
 
 GtkWidget* WindowRenderer::boxOf(const Control* container) const
 {
     if (container == nullptr)
         return content_;
-    ControlWidget* holder = widgetOf(*container);
+    ControlWidget* holder = builtWidget(*container);
     return holder != nullptr && holder->box != nullptr ? holder->box : nullptr;
 }
 
 void WindowRenderer::build(Control& control)
 {
-    if (widgetOf(control) != nullptr || boxOf(control.container()) == nullptr)
+    if (closing_ || builtWidget(control) != nullptr || boxOf(control.container()) == nullptr ||
+        deferred_.pageHolding(control) != nullptr)
         return;
     std::unique_ptr<ControlWidget> built = buildControlWidget(control, *this);
     ControlWidget& widget = *built;
@@ -133,7 +142,9 @@ void WindowRenderer::build(Control& control)
     g_signal_connect_after(widget.outer, "map", G_CALLBACK(controlMapped), &widget);
     place(widget);
     if (control.container() != nullptr)
-        applyAccessibility(*widgetOf(*control.container())); // a picture box holding controls is a panel
+        applyAccessibility(*builtWidget(*control.container())); // a picture box holding controls is a panel
+    if (DeferredPages::waitsWhenHidden(control) && !control.properties().visible)
+        deferred_.defer(control);
 }
 
 void WindowRenderer::place(ControlWidget& widget)
@@ -155,7 +166,7 @@ void WindowRenderer::restack(const Control* container)
     std::vector<GtkWidget*> topmostFirst;
     const std::vector<Control*>& stack = container != nullptr ? container->children() : model_.topLevel();
     for (const Control* control : stack) {
-        if (ControlWidget* widget = widgetOf(*control)) {
+        if (ControlWidget* widget = builtWidget(*control)) {
             rank.emplace(widget->outer, static_cast<int>(rank.size()));
             topmostFirst.push_back(widget->outer);
         }
@@ -245,8 +256,19 @@ void WindowRenderer::controlChanged(Control& control, Property property)
 {
     if (closing_)
         return;
-    if (ControlWidget* widget = widgetOf(control))
+    if (ControlWidget* widget = builtWidget(control)) {
+        // A page that waited is shown: what it holds is there when it comes on screen.
+        if (property == Property::Visible && control.properties().visible && deferred_.waiting(control))
+            deferred_.complete(control);
         syncProperty(*widget, property);
+        return;
+    }
+    // A browser on a page that waits is sent somewhere: it makes its view and loads the address now,
+    // as it would have had it been built. The rest of what the model holds is applied when the
+    // widgets are made.
+    if (property == Property::Address)
+        if (const Control* page = deferred_.pageHolding(control))
+            deferred_.complete(*page);
 }
 
 void WindowRenderer::focusMoved(Control& control)
@@ -267,7 +289,7 @@ gboolean WindowRenderer::applyFocus(gpointer self)
     renderer->focusSource_ = 0;
     Control* control = renderer->pendingFocus_;
     renderer->pendingFocus_ = nullptr;
-    ControlWidget* widget = control != nullptr && !renderer->closing_ ? renderer->widgetOf(*control) : nullptr;
+    ControlWidget* widget = control != nullptr && !renderer->closing_ ? renderer->builtWidget(*control) : nullptr;
     GtkWidget* target = widget != nullptr ? focusWidget(*widget) : nullptr;
     if (target != nullptr) {
         // The model decides what takes the focus; a label or picture it hands the focus to takes it.
@@ -523,6 +545,8 @@ void WindowRenderer::realized(GtkWidget*, gpointer self) { static_cast<WindowRen
 gboolean WindowRenderer::drawBackground(GtkWidget* widget, cairo_t* cr, gpointer self)
 {
     auto* renderer = static_cast<WindowRenderer*>(self);
+    // The pages that wait are built once this first frame is on screen.
+    renderer->deferred_.completeSoon();
     const Color back = renderer->model_.properties().backColor;
     cairo_set_source_rgb(cr, ((back >> 16) & 0xFF) / 255.0, ((back >> 8) & 0xFF) / 255.0, (back & 0xFF) / 255.0);
     cairo_paint(cr);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gtk/control_widget.h"
+#include "platform/gtk/deferred_pages.h"
 #include "platform/gtk/g_owned.h"
 #include "platform/gtk/picture_painter.h"
 #include "platform/ui/window.h"
@@ -35,7 +36,8 @@ public:
     GtkWidget* gtkWindow() const { return gtkWindow_; }
     // The client area: the window's background and the container of its top-level controls.
     GtkWidget* content() const { return content_; }
-    ControlWidget* widgetOf(const Control& control) const;
+    // The widgets of `control`; those of a page that waits are built first (deferred_pages.h).
+    ControlWidget* widgetOf(const Control& control);
     // Asks a question inside the window (UTF-8 texts) where questions are asked there (Wayland):
     // true for OK; nothing where they are not, or when the window is not shown.
     std::optional<bool> askInside(const std::string& text, const std::string& title);
@@ -67,6 +69,8 @@ private:
     };
 
     void build(Control& control);
+    // The widgets of `control`, or nullptr while they are not built.
+    ControlWidget* builtWidget(const Control& control) const;
     // What holds the client area: the window, or on Wayland the overlay that questions go over.
     GtkWidget* clientHolder() const;
     GtkWidget* boxOf(const Control* container) const;
@@ -118,6 +122,7 @@ private:
     gulong unmaximizeAfterPaint_ = 0; // the frame clock's handler that unmaximizes, while waiting
     std::unique_ptr<PicturePainter> background_;
     std::map<const Control*, std::unique_ptr<ControlWidget>> widgets_;
+    DeferredPages deferred_;
     BoundsRequest request_;
     Insets insets_;
     // The window is mapped (its map notification came). The configure events before that come while
