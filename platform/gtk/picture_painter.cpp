@@ -1,9 +1,11 @@
 #include "platform/gtk/picture_painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <future>
+#include <future> // also std::chrono durations, which <chrono> cannot give under the GBK execution set
 #include <system_error>
+#include <utility>
 
 #include "platform/picture/picture.h"
 
@@ -13,9 +15,10 @@ namespace {
 
 constexpr int minimumFrameDelayMs = 20;
 
-// Cairo wants premultiplied native-endian ARGB.
-cairo_surface_t* surfaceOf(const PictureFrame& frame)
+// Cairo wants premultiplied native-endian ARGB. `opaque` tells whether every pixel is.
+cairo_surface_t* surfaceOf(const PictureFrame& frame, bool& opaque)
 {
+    opaque = true;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame.width, frame.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -33,6 +36,7 @@ cairo_surface_t* surfaceOf(const PictureFrame& frame)
                 row[x] = 0xFF000000u | (source[0] << 16) | (source[1] << 8) | source[2];
                 continue;
             }
+            opaque = false;
             const std::uint32_t r = source[0] * a / 255;
             const std::uint32_t g = source[1] * a / 255;
             const std::uint32_t b = source[2] * a / 255;
@@ -78,19 +82,74 @@ std::shared_ptr<PicturePainter::Frames> convert(const Picture& picture)
     for (const PictureFrame& frame : picture.frames) {
         if (!wellFormed(frame))
             continue;
-        if (cairo_surface_t* surface = surfaceOf(frame)) {
+        bool opaque = false;
+        if (cairo_surface_t* surface = surfaceOf(frame, opaque)) {
             frames->surfaces.push_back(surface);
+            frames->opaque.push_back(opaque);
             frames->delays.push_back(std::max(minimumFrameDelayMs, frame.delayMs));
         }
     }
     return frames;
 }
 
-std::shared_ptr<const PicturePainter::Frames> decode(const Bytes& bytes)
+std::shared_ptr<PicturePainter::Frames> decode(const Bytes& bytes)
 {
     std::shared_ptr<PicturePainter::Frames> frames = convert(decodePicture(bytes));
     frames->source = bytes;
     return frames;
+}
+
+// The pattern that paints `surface` stretched by the context's matrix.
+void setStretchedSource(cairo_t* cr, cairo_surface_t* surface)
+{
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+}
+
+// Opaque `surface` stretched to `size` for a target of `scale` device pixels a pixel: the pixels a
+// paint of the surface at that size would give, or nullptr when there is no memory for them.
+cairo_surface_t* stretch(cairo_surface_t* surface, PaintSize size, int scale)
+{
+    const int width = size.width * scale;
+    const int height = size.height * scale;
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(copy);
+    cairo_scale(cr, static_cast<double>(width) / cairo_image_surface_get_width(surface),
+                static_cast<double>(height) / cairo_image_surface_get_height(surface));
+    setStretchedSource(cr, surface);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_set_device_scale(copy, scale, scale);
+    return copy;
+}
+
+bool paintedAsIs(cairo_surface_t* surface, PaintSize size, int scale)
+{
+    return cairo_image_surface_get_width(surface) == size.width * scale &&
+           cairo_image_surface_get_height(surface) == size.height * scale;
+}
+
+// The device pixels a pixel of what `cr` paints on, when a whole number and the same both ways,
+// and the context's origin lies on a device pixel: then a copy stretched ahead gives the very
+// pixels a stretched paint would. 0 otherwise.
+int wholePixelScale(cairo_t* cr)
+{
+    double scaleX = 1;
+    double scaleY = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &scaleX, &scaleY);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    const bool translationOnly = matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0;
+    const bool onPixels = matrix.x0 * scaleX == std::floor(matrix.x0 * scaleX) &&
+                          matrix.y0 * scaleY == std::floor(matrix.y0 * scaleY);
+    if (!translationOnly || !onPixels || scaleX != scaleY || scaleX < 1 || scaleX != std::floor(scaleX))
+        return 0;
+    return static_cast<int>(scaleX);
 }
 
 // Decodings started ahead on threads of their own, each until a painter takes it. Touched on the
@@ -104,6 +163,15 @@ std::vector<Ahead>& decodingAhead()
 {
     static std::vector<Ahead> ahead;
     return ahead;
+}
+
+// True while bytes are being decoded ahead and are not done yet.
+bool stillDecodingAhead(const Bytes& bytes)
+{
+    const std::vector<Ahead>& ahead = decodingAhead();
+    auto started = std::find_if(ahead.begin(), ahead.end(), [&](const Ahead& a) { return a.bytes == bytes; });
+    return started != ahead.end() &&
+           started->frames.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 std::shared_ptr<const PicturePainter::Frames> framesDecodedFrom(const Bytes& bytes)
@@ -153,7 +221,7 @@ Bytes singleImageIcon(const Bytes& icon, std::size_t index)
 
 } // namespace
 
-void decodeAhead(const Bytes& bytes)
+void decodeAhead(const Bytes& bytes, const std::vector<PaintSize>& sizes)
 {
     if (bytes.empty())
         return;
@@ -161,7 +229,17 @@ void decodeAhead(const Bytes& bytes)
     if (std::any_of(ahead.begin(), ahead.end(), [&](const Ahead& a) { return a.bytes == bytes; }))
         return;
     try {
-        ahead.push_back({bytes, std::async(std::launch::async, [bytes] { return decode(bytes); })});
+        ahead.push_back({bytes, std::async(std::launch::async, [bytes, sizes] {
+                             std::shared_ptr<PicturePainter::Frames> frames = decode(bytes);
+                             if (frames->surfaces.size() != 1 || !frames->opaque.front())
+                                 return std::shared_ptr<const PicturePainter::Frames>(frames);
+                             cairo_surface_t* frame = frames->surfaces.front();
+                             for (PaintSize size : sizes)
+                                 if (size.width > 0 && size.height > 0 && !paintedAsIs(frame, size, 1))
+                                     if (cairo_surface_t* stretched = stretch(frame, size, 1))
+                                         frames->stretched.push_back({size, stretched});
+                             return std::shared_ptr<const PicturePainter::Frames>(frames);
+                         })});
     } catch (const std::system_error&) {
         // No thread to be had: the painter decodes the bytes itself.
     }
@@ -171,6 +249,8 @@ PicturePainter::Frames::~Frames()
 {
     for (cairo_surface_t* surface : surfaces)
         cairo_surface_destroy(surface);
+    for (const Stretched& copy : stretched)
+        cairo_surface_destroy(copy.surface);
 }
 
 PicturePainter::PicturePainter(GtkWidget* widget) : widget_(widget) {}
@@ -183,19 +263,43 @@ void PicturePainter::clear()
         g_source_remove(timer_);
     timer_ = 0;
     frames_.reset();
+    decoding_.clear();
     current_ = 0;
+    dropCopy();
 }
 
-void PicturePainter::set(const Bytes& bytes) { start(framesDecodedFrom(bytes)); }
+void PicturePainter::dropCopy()
+{
+    if (copy_ != nullptr)
+        cairo_surface_destroy(copy_);
+    copy_ = nullptr;
+    copyOf_ = nullptr;
+}
+
+void PicturePainter::set(const Bytes& bytes)
+{
+    if (stillDecodingAhead(bytes)) {
+        clear();
+        decoding_ = bytes;
+        gtk_widget_queue_draw(widget_);
+        return;
+    }
+    start(framesDecodedFrom(bytes));
+}
 
 void PicturePainter::show(const Picture& picture) { start(convert(picture)); }
 
 void PicturePainter::start(std::shared_ptr<const Frames> frames)
 {
+    adopt(std::move(frames));
+    gtk_widget_queue_draw(widget_);
+}
+
+void PicturePainter::adopt(std::shared_ptr<const Frames> frames)
+{
     clear();
     frames_ = std::move(frames);
     scheduleFrame();
-    gtk_widget_queue_draw(widget_);
 }
 
 void PicturePainter::scheduleFrame()
@@ -214,20 +318,46 @@ gboolean PicturePainter::nextFrame(gpointer self)
     return G_SOURCE_REMOVE;
 }
 
-void PicturePainter::paint(cairo_t* cr, int width, int height) const
+cairo_surface_t* PicturePainter::stretchedFrame(PaintSize size, int scale)
 {
+    cairo_surface_t* frame = frames_->surfaces[current_];
+    if (paintedAsIs(frame, size, scale))
+        return frame;
+    if (scale == 1)
+        for (const Stretched& ahead : frames_->stretched)
+            if (ahead.size == size)
+                return ahead.surface;
+    if (copy_ == nullptr || copyOf_ != frame || copySize_ != size || copyScale_ != scale) {
+        dropCopy();
+        copy_ = stretch(frame, size, scale);
+        copyOf_ = frame;
+        copySize_ = size;
+        copyScale_ = scale;
+    }
+    return copy_;
+}
+
+void PicturePainter::paint(cairo_t* cr, int width, int height)
+{
+    if (!decoding_.empty())
+        adopt(framesDecodedFrom(std::exchange(decoding_, Bytes{})));
     if (empty() || width <= 0 || height <= 0)
         return;
-    cairo_surface_t* surface = frames_->surfaces[current_];
-    const int pictureWidth = cairo_image_surface_get_width(surface);
-    const int pictureHeight = cairo_image_surface_get_height(surface);
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_clip(cr);
-    cairo_scale(cr, static_cast<double>(width) / pictureWidth, static_cast<double>(height) / pictureHeight);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    // An opaque frame is painted from a copy stretched at its own origin, so it shows the same pixels
+    // wherever it lies (a stretch at another origin may round the filter's phase a unit apart). A
+    // translucent frame is stretched as it is painted: blending it twice would round differently.
+    const int scale = frames_->opaque[current_] ? wholePixelScale(cr) : 0;
+    if (cairo_surface_t* stretched = scale > 0 ? stretchedFrame({width, height}, scale) : nullptr) {
+        cairo_set_source_surface(cr, stretched, 0, 0);
+    } else {
+        cairo_surface_t* surface = frames_->surfaces[current_];
+        cairo_scale(cr, static_cast<double>(width) / cairo_image_surface_get_width(surface),
+                    static_cast<double>(height) / cairo_image_surface_get_height(surface));
+        setStretchedSource(cr, surface);
+    }
     cairo_paint(cr);
     cairo_restore(cr);
 }

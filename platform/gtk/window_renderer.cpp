@@ -72,11 +72,23 @@ WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed
     g_signal_connect_after(gtkWindow_, "realize", G_CALLBACK(realized), this);
     g_signal_connect(gtkWindow_, "destroy", G_CALLBACK(gtkDestroyed), this);
 
-    // The pictures decode on other threads while the widgets are made.
-    decodeAhead(model_.properties().backgroundPicture);
+    // The pictures decode on other threads while the widgets are made, and are stretched there to
+    // the sizes they show at on screen now.
+    std::vector<std::pair<const Bytes*, std::vector<PaintSize>>> pictures;
+    auto showAt = [&pictures](const Bytes& bytes, PaintSize size, bool shown) {
+        auto same = std::find_if(pictures.begin(), pictures.end(), [&](const auto& picture) { return *picture.first == bytes; });
+        if (same == pictures.end())
+            same = pictures.insert(pictures.end(), {&bytes, {}});
+        if (shown && std::find(same->second.begin(), same->second.end(), size) == same->second.end())
+            same->second.push_back(size);
+    };
+    showAt(model_.properties().backgroundPicture, {model_.clientWidth(), model_.clientHeight()}, true);
     for (Control* control : model_.controls())
         if (control->kind() == ControlKind::PictureBox && !control->properties().decodedPicture)
-            decodeAhead(control->properties().picture);
+            showAt(control->properties().picture, {control->properties().width, control->properties().height},
+                   control->shownOnScreen());
+    for (const auto& [bytes, sizes] : pictures)
+        decodeAhead(*bytes, sizes);
 
     // Controls in creation order: a container always comes before what it holds. The contents of
     // pages not shown wait (deferred_pages.h).
