@@ -1,6 +1,7 @@
 #include "platform/gtk/desktop_session.h"
 
 #include <string>
+#include <system_error>
 
 #include "platform/gtk/busy_wait.h"
 #include "platform/gtk/model_calls.h"
@@ -28,8 +29,21 @@ DesktopSession::DesktopSession(SessionWindows& windows) : windows_(windows) {}
 
 DesktopSession::~DesktopSession() { leave(); }
 
+void DesktopSession::connectAhead()
+{
+    try {
+        busAhead_ = std::async(std::launch::async, [] {
+            return GOwned<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the registration connects.
+    }
+}
+
 void DesktopSession::join()
 {
+    // The bus connected ahead, held until the application has it: GLib keeps no reference of its own.
+    const GOwned<GDBusConnection> connected = busAhead_.valid() ? busAhead_.get() : GOwned<GDBusConnection>();
     // Unique on the session bus: the first run owns the name, a later one hands over to it.
     application_ = GOwned<GtkApplication>::adopt(gtk_application_new(applicationId, G_APPLICATION_DEFAULT_FLAGS));
     GApplication* application = G_APPLICATION(application_.get());

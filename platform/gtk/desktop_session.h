@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <future>
 #include <vector>
 
 #include "platform/gtk/g_owned.h"
@@ -35,6 +36,9 @@ public:
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
 
+    // Connects to the session bus on a thread of its own while GTK starts: where no bus address is
+    // set, finding the bus runs a program.
+    void connectAhead();
     // Registers the program; call once GTK is initialised.
     void join();
     // Leaves the session: the refusal held, the watch on the manager and the application go. Going
@@ -56,6 +60,7 @@ private:
     static gboolean endSession(gpointer self);
 
     SessionWindows& windows_;
+    std::future<GOwned<GDBusConnection>> busAhead_;
     // GtkApplication registers the program and raises query-end when the user logs off or shuts
     // down; the manager's EndSession and CancelEndSession are watched here.
     GOwned<GtkApplication> application_;

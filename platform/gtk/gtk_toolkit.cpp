@@ -152,6 +152,7 @@ struct GtkToolkit::Impl : gtkview::SessionWindows {
 
 GtkToolkit::GtkToolkit() : impl_(std::make_unique<Impl>())
 {
+    impl_->session.connectAhead();
     // Fontconfig reads its configuration and font caches on a thread of Pango's meanwhile, which
     // the window's first text would otherwise wait for.
     pango_cairo_font_map_get_default();
