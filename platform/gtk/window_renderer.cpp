@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -73,7 +74,12 @@ WindowRenderer::WindowRenderer(Window& window, std::function<void()> onDestroyed
     g_signal_connect(gtkWindow_, "destroy", G_CALLBACK(gtkDestroyed), this);
 
     // The pictures decode on other threads while the widgets are made, and are stretched there to
-    // the sizes they show at on screen now.
+    // the sizes they show at on screen now; so do the icon's images.
+    try {
+        iconAhead_ = std::async(std::launch::async, [icon = model_.properties().icon] { return iconImages(icon); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the icon decodes when it is set.
+    }
     std::vector<std::pair<const Bytes*, std::vector<PaintSize>>> pictures;
     auto showAt = [&pictures](const Bytes& bytes, PaintSize size, bool shown) {
         auto same = std::find_if(pictures.begin(), pictures.end(), [&](const auto& picture) { return *picture.first == bytes; });
@@ -544,7 +550,8 @@ void WindowRenderer::framePainted(GdkFrameClock* clock, gpointer self)
 
 void WindowRenderer::applyIcon()
 {
-    const std::vector<GOwned<GdkPixbuf>> images = iconImages(model_.properties().icon);
+    const std::vector<GOwned<GdkPixbuf>> images =
+        iconAhead_.valid() ? iconAhead_.get() : iconImages(model_.properties().icon);
     GList* list = nullptr;
     for (const GOwned<GdkPixbuf>& image : images)
         list = g_list_append(list, image.get());

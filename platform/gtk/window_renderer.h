@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -121,6 +122,7 @@ private:
     GtkWidget* overlay_ = nullptr;
     gulong unmaximizeAfterPaint_ = 0; // the frame clock's handler that unmaximizes, while waiting
     std::unique_ptr<PicturePainter> background_;
+    std::future<std::vector<GOwned<GdkPixbuf>>> iconAhead_; // the icon's images, decoding as the window is built
     std::map<const Control*, std::unique_ptr<ControlWidget>> widgets_;
     DeferredPages deferred_;
     BoundsRequest request_;
