@@ -253,9 +253,44 @@ PicturePainter::Frames::~Frames()
         cairo_surface_destroy(copy.surface);
 }
 
-PicturePainter::PicturePainter(GtkWidget* widget) : widget_(widget) {}
+PicturePainter::PicturePainter(GtkWidget* widget) : widget_(widget)
+{
+    g_object_add_weak_pointer(G_OBJECT(widget_), reinterpret_cast<gpointer*>(&widget_));
+    mapHandler_ = g_signal_connect(widget_, "map", G_CALLBACK(mapped), this);
+}
 
-PicturePainter::~PicturePainter() { clear(); }
+PicturePainter::~PicturePainter()
+{
+    clear();
+    if (widget_ != nullptr) {
+        g_signal_handler_disconnect(widget_, mapHandler_);
+        g_object_remove_weak_pointer(G_OBJECT(widget_), reinterpret_cast<gpointer*>(&widget_));
+    }
+}
+
+// The widget comes on screen: an opaque frame decoded by now is sent to the X server at the size
+// it is laid out at, ahead of the first paint, so that the first frame is composed there.
+void PicturePainter::mapped(GtkWidget* widget, gpointer self)
+{
+    auto* painter = static_cast<PicturePainter*>(self);
+    if (!painter->decoding_.empty()) {
+        if (stillDecodingAhead(painter->decoding_))
+            return;
+        painter->adopt(framesDecodedFrom(std::exchange(painter->decoding_, Bytes{})));
+    }
+    GdkWindow* window = gtk_widget_get_window(widget);
+    const PaintSize size{gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
+    if (painter->empty() || !painter->frames_->opaque[painter->current_] || window == nullptr || size.width <= 1 ||
+        size.height <= 1)
+        return;
+    painter->serverFrame(size, gtk_widget_get_scale_factor(widget), [&] {
+        cairo_surface_t* similar = gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, size.width, size.height);
+        if (cairo_surface_get_type(similar) == CAIRO_SURFACE_TYPE_XLIB)
+            return similar;
+        cairo_surface_destroy(similar); // drawn in the program's memory: the stretched copy is all it takes
+        return static_cast<cairo_surface_t*>(nullptr);
+    });
+}
 
 void PicturePainter::clear()
 {
@@ -266,6 +301,7 @@ void PicturePainter::clear()
     decoding_.clear();
     current_ = 0;
     dropCopy();
+    dropServerCopy();
 }
 
 void PicturePainter::dropCopy()
@@ -276,11 +312,20 @@ void PicturePainter::dropCopy()
     copyOf_ = nullptr;
 }
 
+void PicturePainter::dropServerCopy()
+{
+    if (serverCopy_ != nullptr)
+        cairo_surface_destroy(serverCopy_);
+    serverCopy_ = nullptr;
+    serverCopyOf_ = nullptr;
+}
+
 void PicturePainter::set(const Bytes& bytes)
 {
     if (stillDecodingAhead(bytes)) {
         clear();
         decoding_ = bytes;
+        if (widget_ != nullptr)
         gtk_widget_queue_draw(widget_);
         return;
     }
@@ -292,7 +337,8 @@ void PicturePainter::show(const Picture& picture) { start(convert(picture)); }
 void PicturePainter::start(std::shared_ptr<const Frames> frames)
 {
     adopt(std::move(frames));
-    gtk_widget_queue_draw(widget_);
+    if (widget_ != nullptr)
+        gtk_widget_queue_draw(widget_);
 }
 
 void PicturePainter::adopt(std::shared_ptr<const Frames> frames)
@@ -314,7 +360,8 @@ gboolean PicturePainter::nextFrame(gpointer self)
     painter->timer_ = 0;
     painter->current_ = (painter->current_ + 1) % painter->frames_->surfaces.size();
     painter->scheduleFrame();
-    gtk_widget_queue_draw(painter->widget_);
+    if (painter->widget_ != nullptr)
+        gtk_widget_queue_draw(painter->widget_);
     return G_SOURCE_REMOVE;
 }
 
@@ -337,6 +384,35 @@ cairo_surface_t* PicturePainter::stretchedFrame(PaintSize size, int scale)
     return copy_;
 }
 
+cairo_surface_t* PicturePainter::serverFrame(PaintSize size, int scale,
+                                             const std::function<cairo_surface_t*()>& empty)
+{
+    cairo_surface_t* frame = frames_->surfaces[current_];
+    if (serverCopy_ != nullptr && serverCopyOf_ == frame && serverCopySize_ == size && serverCopyScale_ == scale)
+        return serverCopy_;
+    cairo_surface_t* stretched = stretchedFrame(size, scale);
+    if (stretched == nullptr)
+        return nullptr;
+    cairo_surface_t* copy = empty();
+    if (copy == nullptr)
+        return nullptr;
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, stretched, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    dropServerCopy();
+    serverCopy_ = copy;
+    serverCopyOf_ = frame;
+    serverCopySize_ = size;
+    serverCopyScale_ = scale;
+    return copy;
+}
+
 void PicturePainter::paint(cairo_t* cr, int width, int height)
 {
     if (!decoding_.empty())
@@ -350,7 +426,14 @@ void PicturePainter::paint(cairo_t* cr, int width, int height)
     // wherever it lies (a stretch at another origin may round the filter's phase a unit apart). A
     // translucent frame is stretched as it is painted: blending it twice would round differently.
     const int scale = frames_->opaque[current_] ? wholePixelScale(cr) : 0;
-    if (cairo_surface_t* stretched = scale > 0 ? stretchedFrame({width, height}, scale) : nullptr) {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    cairo_surface_t* stretched = nullptr;
+    if (scale > 0 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_XLIB)
+        stretched = serverFrame({width, height}, scale,
+                                [&] { return cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR, width, height); });
+    if (stretched == nullptr && scale > 0)
+        stretched = stretchedFrame({width, height}, scale);
+    if (stretched != nullptr) {
         cairo_set_source_surface(cr, stretched, 0, 0);
     } else {
         cairo_surface_t* surface = frames_->surfaces[current_];

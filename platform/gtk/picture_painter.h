@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,9 @@ struct PaintSize {
 // Shows encoded image bytes stretched over a widget's area. A multi-frame GIF animates, each frame
 // for its delay (at least 20 ms), for as long as the picture stays and the painter lives. Painters
 // given the same bytes share one decoded copy. An opaque frame is stretched once for the size it is
-// painted at, and that copy is painted for as long as the frame and the size stay.
+// painted at, and that copy is painted for as long as the frame and the size stay; on X it is held
+// by the X server, sent there when the widget maps where it is decoded by then, so that painting
+// it sends nothing.
 class PicturePainter {
 public:
     explicit PicturePainter(GtkWidget* widget);
@@ -67,9 +70,15 @@ private:
     // The current frame at `size` for a target of `scale` device pixels a pixel, or nullptr when it
     // cannot be had.
     cairo_surface_t* stretchedFrame(PaintSize size, int scale);
+    // The X server's copy of the current frame at `size`, made in `empty` (a surface of the X
+    // server's of that size) unless held already; nullptr when it cannot be had.
+    cairo_surface_t* serverFrame(PaintSize size, int scale, const std::function<cairo_surface_t*()>& empty);
+    static void mapped(GtkWidget* widget, gpointer self);
     void dropCopy();
+    void dropServerCopy();
 
-    GtkWidget* widget_;
+    GtkWidget* widget_; // nullptr once gone
+    gulong mapHandler_ = 0;
     std::shared_ptr<const Frames> frames_;
     Bytes decoding_; // set to bytes still being decoded ahead; taken at the first paint
     std::size_t current_ = 0;
@@ -79,6 +88,11 @@ private:
     cairo_surface_t* copyOf_ = nullptr;
     PaintSize copySize_;
     int copyScale_ = 1;
+    // The X server's copy of the stretched frame.
+    cairo_surface_t* serverCopy_ = nullptr;
+    cairo_surface_t* serverCopyOf_ = nullptr;
+    PaintSize serverCopySize_;
+    int serverCopyScale_ = 1;
 };
 
 // Starts decoding bytes on a thread of its own, for the painter that is set to them next, and

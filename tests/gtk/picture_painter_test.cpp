@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "gtk_test_support.h"
@@ -188,6 +189,92 @@ TEST(PicturePainter, APaintAtAnotherSizeOrOfAnotherPictureIsStretchedAnew)
         EXPECT_TRUE(painted.pixels() == expected.pixels()) << step.width << " x " << step.height;
     }
     g_object_unref(widget);
+}
+
+// On the X server: the painter's copy there shows the pixels of the stretched copy, and follows the
+// picture when it changes.
+struct OnScreen {
+    OnScreen(int width, int height) : width(width), height(height)
+    {
+        window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+        area = gtk_drawing_area_new();
+        gtk_widget_set_size_request(area, width, height);
+        gtk_container_add(GTK_CONTAINER(window), area);
+        painter = std::make_unique<PicturePainter>(area);
+        g_signal_connect(area, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer self) -> gboolean {
+                             auto* screen = static_cast<OnScreen*>(self);
+                             screen->painter->paint(cr, gtk_widget_get_allocated_width(widget),
+                                                    gtk_widget_get_allocated_height(widget));
+                             ++screen->draws;
+                             return TRUE;
+                         }),
+                         this);
+    }
+    ~OnScreen()
+    {
+        painter.reset();
+        gtk_widget_destroy(window);
+        settle();
+    }
+    // What the X server shows in the area, as 0xRRGGBB, row by row.
+    std::vector<std::uint32_t> shown()
+    {
+        std::vector<std::uint32_t> pixels;
+        GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gtk_widget_get_window(area), 0, 0, width, height);
+        if (pixbuf == nullptr)
+            return pixels;
+        const guchar* data = gdk_pixbuf_get_pixels(pixbuf);
+        const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+        const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const guchar* p = data + y * stride + x * channels;
+                pixels.push_back((p[0] << 16) | (p[1] << 8) | p[2]);
+            }
+        g_object_unref(pixbuf);
+        return pixels;
+    }
+    int width;
+    int height;
+    GtkWidget* window = nullptr;
+    GtkWidget* area = nullptr;
+    std::unique_ptr<PicturePainter> painter;
+    int draws = 0;
+};
+
+// The stretched picture as 0xRRGGBB, row by row.
+std::vector<std::uint32_t> stretchedPixels(const Bytes& bytes, int width, int height)
+{
+    Canvas canvas(width, height, 1);
+    paintStretchedEveryTime(canvas.cr, bytes, width, height);
+    cairo_surface_flush(canvas.surface);
+    std::vector<std::uint32_t> pixels;
+    const unsigned char* data = cairo_image_surface_get_data(canvas.surface);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, data + y * cairo_image_surface_get_stride(canvas.surface) + x * 4, 4);
+            pixels.push_back(pixel & 0xFFFFFF);
+        }
+    return pixels;
+}
+
+TEST(PicturePainterOnScreen, ShowsTheStretchedPixelsAndFollowsThePicture)
+{
+    const Bytes first = patternPng(240, 150, false);  // shrunk
+    const Bytes second = patternPng(60, 40, false);   // grown
+    OnScreen screen(200, 120);
+    screen.painter->set(first);
+    gtk_widget_show_all(screen.window);
+    ASSERT_TRUE(settleUntil([&] { return screen.draws > 0; }));
+    settle();
+    EXPECT_TRUE(screen.shown() == stretchedPixels(first, 200, 120)) << "the first picture";
+    screen.painter->set(second);
+    const int drawn = screen.draws;
+    ASSERT_TRUE(settleUntil([&] { return screen.draws > drawn; }));
+    settle();
+    EXPECT_TRUE(screen.shown() == stretchedPixels(second, 200, 120)) << "the picture set after it";
 }
 
 } // namespace
