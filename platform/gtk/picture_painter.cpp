@@ -280,8 +280,8 @@ void PicturePainter::mapped(GtkWidget* widget, gpointer self)
     }
     GdkWindow* window = gtk_widget_get_window(widget);
     const PaintSize size{gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
-    if (painter->empty() || !painter->frames_->opaque[painter->current_] || window == nullptr || size.width <= 1 ||
-        size.height <= 1)
+    if (painter->empty() || painter->frames_->surfaces.size() != 1 || !painter->frames_->opaque.front() ||
+        window == nullptr || size.width <= 1 || size.height <= 1)
         return;
     painter->serverFrame(size, gtk_widget_get_scale_factor(widget), [&] {
         cairo_surface_t* similar = gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, size.width, size.height);
@@ -326,7 +326,7 @@ void PicturePainter::set(const Bytes& bytes)
         clear();
         decoding_ = bytes;
         if (widget_ != nullptr)
-        gtk_widget_queue_draw(widget_);
+            gtk_widget_queue_draw(widget_);
         return;
     }
     start(framesDecodedFrom(bytes));
@@ -428,7 +428,8 @@ void PicturePainter::paint(cairo_t* cr, int width, int height)
     const int scale = frames_->opaque[current_] ? wholePixelScale(cr) : 0;
     cairo_surface_t* target = cairo_get_group_target(cr);
     cairo_surface_t* stretched = nullptr;
-    if (scale > 0 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_XLIB)
+    // The X server holds a still picture; an animation's frames are sent as they come.
+    if (scale > 0 && frames_->surfaces.size() == 1 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_XLIB)
         stretched = serverFrame({width, height}, scale,
                                 [&] { return cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR, width, height); });
     if (stretched == nullptr && scale > 0)

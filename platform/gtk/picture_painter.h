@@ -22,9 +22,9 @@ struct PaintSize {
 // Shows encoded image bytes stretched over a widget's area. A multi-frame GIF animates, each frame
 // for its delay (at least 20 ms), for as long as the picture stays and the painter lives. Painters
 // given the same bytes share one decoded copy. An opaque frame is stretched once for the size it is
-// painted at, and that copy is painted for as long as the frame and the size stay; on X it is held
-// by the X server, sent there when the widget maps where it is decoded by then, so that painting
-// it sends nothing.
+// painted at, and that copy is painted for as long as the frame and the size stay; on X a still
+// picture's copy is held by the X server, sent there when the widget maps if it is decoded by then,
+// so that painting it sends nothing.
 class PicturePainter {
 public:
     explicit PicturePainter(GtkWidget* widget);
