@@ -253,44 +253,9 @@ PicturePainter::Frames::~Frames()
         cairo_surface_destroy(copy.surface);
 }
 
-PicturePainter::PicturePainter(GtkWidget* widget) : widget_(widget)
-{
-    g_object_add_weak_pointer(G_OBJECT(widget_), reinterpret_cast<gpointer*>(&widget_));
-    mapHandler_ = g_signal_connect(widget_, "map", G_CALLBACK(mapped), this);
-}
+PicturePainter::PicturePainter(GtkWidget* widget) : widget_(widget) {}
 
-PicturePainter::~PicturePainter()
-{
-    clear();
-    if (widget_ != nullptr) {
-        g_signal_handler_disconnect(widget_, mapHandler_);
-        g_object_remove_weak_pointer(G_OBJECT(widget_), reinterpret_cast<gpointer*>(&widget_));
-    }
-}
-
-// The widget comes on screen: an opaque frame decoded by now is sent to the X server at the size
-// it is laid out at, ahead of the first paint, so that the first frame is composed there.
-void PicturePainter::mapped(GtkWidget* widget, gpointer self)
-{
-    auto* painter = static_cast<PicturePainter*>(self);
-    if (!painter->decoding_.empty()) {
-        if (stillDecodingAhead(painter->decoding_))
-            return;
-        painter->adopt(framesDecodedFrom(std::exchange(painter->decoding_, Bytes{})));
-    }
-    GdkWindow* window = gtk_widget_get_window(widget);
-    const PaintSize size{gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
-    if (painter->empty() || painter->frames_->surfaces.size() != 1 || !painter->frames_->opaque.front() ||
-        window == nullptr || size.width <= 1 || size.height <= 1)
-        return;
-    painter->serverFrame(size, gtk_widget_get_scale_factor(widget), [&] {
-        cairo_surface_t* similar = gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, size.width, size.height);
-        if (cairo_surface_get_type(similar) == CAIRO_SURFACE_TYPE_XLIB)
-            return similar;
-        cairo_surface_destroy(similar); // drawn in the program's memory: the stretched copy is all it takes
-        return static_cast<cairo_surface_t*>(nullptr);
-    });
-}
+PicturePainter::~PicturePainter() { clear(); }
 
 void PicturePainter::clear()
 {
@@ -325,8 +290,7 @@ void PicturePainter::set(const Bytes& bytes)
     if (stillDecodingAhead(bytes)) {
         clear();
         decoding_ = bytes;
-        if (widget_ != nullptr)
-            gtk_widget_queue_draw(widget_);
+        gtk_widget_queue_draw(widget_);
         return;
     }
     start(framesDecodedFrom(bytes));
@@ -337,8 +301,7 @@ void PicturePainter::show(const Picture& picture) { start(convert(picture)); }
 void PicturePainter::start(std::shared_ptr<const Frames> frames)
 {
     adopt(std::move(frames));
-    if (widget_ != nullptr)
-        gtk_widget_queue_draw(widget_);
+    gtk_widget_queue_draw(widget_);
 }
 
 void PicturePainter::adopt(std::shared_ptr<const Frames> frames)
@@ -360,8 +323,7 @@ gboolean PicturePainter::nextFrame(gpointer self)
     painter->timer_ = 0;
     painter->current_ = (painter->current_ + 1) % painter->frames_->surfaces.size();
     painter->scheduleFrame();
-    if (painter->widget_ != nullptr)
-        gtk_widget_queue_draw(painter->widget_);
+    gtk_widget_queue_draw(painter->widget_);
     return G_SOURCE_REMOVE;
 }
 
@@ -384,8 +346,7 @@ cairo_surface_t* PicturePainter::stretchedFrame(PaintSize size, int scale)
     return copy_;
 }
 
-cairo_surface_t* PicturePainter::serverFrame(PaintSize size, int scale,
-                                             const std::function<cairo_surface_t*()>& empty)
+cairo_surface_t* PicturePainter::serverFrame(cairo_surface_t* target, PaintSize size, int scale)
 {
     cairo_surface_t* frame = frames_->surfaces[current_];
     if (serverCopy_ != nullptr && serverCopyOf_ == frame && serverCopySize_ == size && serverCopyScale_ == scale)
@@ -393,9 +354,7 @@ cairo_surface_t* PicturePainter::serverFrame(PaintSize size, int scale,
     cairo_surface_t* stretched = stretchedFrame(size, scale);
     if (stretched == nullptr)
         return nullptr;
-    cairo_surface_t* copy = empty();
-    if (copy == nullptr)
-        return nullptr;
+    cairo_surface_t* copy = cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR, size.width, size.height);
     if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(copy);
         return nullptr;
@@ -430,8 +389,7 @@ void PicturePainter::paint(cairo_t* cr, int width, int height)
     cairo_surface_t* stretched = nullptr;
     // The X server holds a still picture; an animation's frames are sent as they come.
     if (scale > 0 && frames_->surfaces.size() == 1 && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_XLIB)
-        stretched = serverFrame({width, height}, scale,
-                                [&] { return cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR, width, height); });
+        stretched = serverFrame(target, {width, height}, scale);
     if (stretched == nullptr && scale > 0)
         stretched = stretchedFrame({width, height}, scale);
     if (stretched != nullptr) {

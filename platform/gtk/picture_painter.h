@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,8 +22,7 @@ struct PaintSize {
 // for its delay (at least 20 ms), for as long as the picture stays and the painter lives. Painters
 // given the same bytes share one decoded copy. An opaque frame is stretched once for the size it is
 // painted at, and that copy is painted for as long as the frame and the size stay; on X a still
-// picture's copy is held by the X server, sent there when the widget maps if it is decoded by then,
-// so that painting it sends nothing.
+// picture's copy is sent to the X server at its first paint and painted there after.
 class PicturePainter {
 public:
     explicit PicturePainter(GtkWidget* widget);
@@ -70,15 +68,13 @@ private:
     // The current frame at `size` for a target of `scale` device pixels a pixel, or nullptr when it
     // cannot be had.
     cairo_surface_t* stretchedFrame(PaintSize size, int scale);
-    // The X server's copy of the current frame at `size`, made in `empty` (a surface of the X
-    // server's of that size) unless held already; nullptr when it cannot be had.
-    cairo_surface_t* serverFrame(PaintSize size, int scale, const std::function<cairo_surface_t*()>& empty);
-    static void mapped(GtkWidget* widget, gpointer self);
+    // The X server's copy of the current frame at `size`, made beside `target` (a surface of the X
+    // server's) unless held already; nullptr when it cannot be had.
+    cairo_surface_t* serverFrame(cairo_surface_t* target, PaintSize size, int scale);
     void dropCopy();
     void dropServerCopy();
 
-    GtkWidget* widget_; // nullptr once gone
-    gulong mapHandler_ = 0;
+    GtkWidget* widget_;
     std::shared_ptr<const Frames> frames_;
     Bytes decoding_; // set to bytes still being decoded ahead; taken at the first paint
     std::size_t current_ = 0;
