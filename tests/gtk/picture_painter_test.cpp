@@ -11,6 +11,7 @@
 
 namespace {
 
+using ui::gtkview::GOwned;
 using ui::gtkview::PaintSize;
 using ui::gtkview::PicturePainter;
 
@@ -18,7 +19,8 @@ using ui::gtkview::PicturePainter;
 // that any other sampling or blending shows.
 Bytes patternPng(int width, int height, bool translucent)
 {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    const auto owned = GOwned<GdkPixbuf>::adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height));
+    GdkPixbuf* pixbuf = owned.get();
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
     for (int y = 0; y < height; ++y)
@@ -34,7 +36,6 @@ Bytes patternPng(int width, int height, bool translucent)
     gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr);
     Bytes bytes(reinterpret_cast<std::uint8_t*>(buffer), reinterpret_cast<std::uint8_t*>(buffer) + size);
     g_free(buffer);
-    g_object_unref(pixbuf);
     return bytes;
 }
 
@@ -121,8 +122,8 @@ TEST_P(PicturePainterStretch, PaintsThePixelsOfAStretchedPaint)
     const Bytes bytes = patternPng(c.pictureWidth, c.pictureHeight, c.translucent);
     if (c.aheadForTheSize)
         ui::gtkview::decodeAhead(bytes, {{c.width, c.height}});
-    GtkWidget* widget = g_object_ref_sink(gtk_drawing_area_new());
-    PicturePainter painter(widget);
+    const auto widget = GOwned<GtkWidget>::adopt(g_object_ref_sink(gtk_drawing_area_new()));
+    PicturePainter painter(widget.get());
     painter.set(bytes);
 
     const int canvasWidth = c.width + 20;
@@ -145,7 +146,6 @@ TEST_P(PicturePainterStretch, PaintsThePixelsOfAStretchedPaint)
         painter.paint(painted.cr, c.width, c.height);
         EXPECT_TRUE(painted.pixels() == expected.pixels()) << c.name << ", paint " << paint;
     }
-    g_object_unref(widget);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,8 +171,8 @@ TEST(PicturePainter, APaintAtAnotherSizeOrOfAnotherPictureIsStretchedAnew)
 {
     const Bytes first = patternPng(100, 60, false);
     const Bytes second = patternPng(70, 90, true);
-    GtkWidget* widget = g_object_ref_sink(gtk_drawing_area_new());
-    PicturePainter painter(widget);
+    const auto widget = GOwned<GtkWidget>::adopt(g_object_ref_sink(gtk_drawing_area_new()));
+    PicturePainter painter(widget.get());
     painter.set(first);
     const struct {
         const Bytes* picture;
@@ -188,7 +188,6 @@ TEST(PicturePainter, APaintAtAnotherSizeOrOfAnotherPictureIsStretchedAnew)
         painter.paint(painted.cr, step.width, step.height);
         EXPECT_TRUE(painted.pixels() == expected.pixels()) << step.width << " x " << step.height;
     }
-    g_object_unref(widget);
 }
 
 // On the X server: the painter's copy there shows the pixels of the stretched copy, and follows the
@@ -221,7 +220,8 @@ struct OnScreen {
     std::vector<std::uint32_t> shown()
     {
         std::vector<std::uint32_t> pixels;
-        GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gtk_widget_get_window(area), 0, 0, width, height);
+        const auto owned = GOwned<GdkPixbuf>::adopt(gdk_pixbuf_get_from_window(gtk_widget_get_window(area), 0, 0, width, height));
+        GdkPixbuf* pixbuf = owned.get();
         if (pixbuf == nullptr)
             return pixels;
         const guchar* data = gdk_pixbuf_get_pixels(pixbuf);
@@ -232,7 +232,6 @@ struct OnScreen {
                 const guchar* p = data + y * stride + x * channels;
                 pixels.push_back((p[0] << 16) | (p[1] << 8) | p[2]);
             }
-        g_object_unref(pixbuf);
         return pixels;
     }
     int width;
