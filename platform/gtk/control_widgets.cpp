@@ -1,6 +1,7 @@
 #include "platform/gtk/control_widget.h"
 
 #include "platform/gtk/control_box.h"
+#include "platform/gtk/g_owned.h"
 #include "platform/gtk/model_calls.h"
 #include "platform/gtk/placement_box.h"
 #include "platform/gtk/utf8_text.h"
@@ -108,10 +109,8 @@ gboolean hoverLink(GtkWidget*, GdkEventCrossing* event, gpointer data)
 
 void handCursor(GtkWidget* widget, gpointer)
 {
-    GdkCursor* cursor = gdk_cursor_new_from_name(gtk_widget_get_display(widget), "pointer");
-    gdk_window_set_cursor(gtk_widget_get_window(widget), cursor);
-    if (cursor != nullptr)
-        g_object_unref(cursor);
+    const auto cursor = GOwned<GdkCursor>::adopt(gdk_cursor_new_from_name(gtk_widget_get_display(widget), "pointer"));
+    gdk_window_set_cursor(gtk_widget_get_window(widget), cursor.get());
 }
 
 void buildLabel(ControlWidget& cw)
@@ -173,10 +172,8 @@ std::string bufferText(GtkTextBuffer* buffer)
     GtkTextIter start;
     GtkTextIter end;
     gtk_text_buffer_get_bounds(buffer, &start, &end);
-    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-    std::string result = text;
-    g_free(text);
-    return result;
+    const GText text(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
+    return text.get();
 }
 
 void filterBufferInsert(GtkTextBuffer* buffer, GtkTextIter* location, gchar* text, gint length, gpointer data)

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/gtk/g_owned.h"
+
 namespace ui::gtkview {
 
 namespace {
@@ -134,17 +136,14 @@ GtkWidget* newWebView()
     const WebEngine& e = engine();
     if (!e.loaded())
         return nullptr;
-    WebKitSettings* settings = playerSettings(e);
-    WebKitWebsitePolicies* policies = e.newPolicies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-    WebKitUserContentManager* content = e.newUserContent();
-    auto* view = static_cast<GtkWidget*>(g_object_new(e.viewType(), "web-context", e.context, "settings", settings,
-                                                      "website-policies", policies, "user-content-manager",
-                                                      content, nullptr));
-    // The view holds its own references to these.
-    g_object_unref(content);
-    g_object_unref(policies);
-    g_object_unref(settings);
-    return view;
+    // The view takes references of its own to these.
+    const auto settings = GOwned<WebKitSettings>::adopt(playerSettings(e));
+    const auto policies =
+        GOwned<WebKitWebsitePolicies>::adopt(e.newPolicies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+    const auto content = GOwned<WebKitUserContentManager>::adopt(e.newUserContent());
+    return static_cast<GtkWidget*>(g_object_new(e.viewType(), "web-context", e.context, "settings", settings.get(),
+                                                "website-policies", policies.get(), "user-content-manager",
+                                                content.get(), nullptr));
 }
 
 void loadWebAddress(GtkWidget* view, const char* uri)
@@ -180,10 +179,8 @@ std::string messageText(gpointer message)
     if (message == nullptr || !e.loaded())
         return {};
     JSCValue* value = e.messageValue(static_cast<WebKitJavascriptResult*>(message));
-    char* text = value != nullptr ? e.valueText(value) : nullptr;
-    std::string result = text != nullptr ? text : "";
-    g_free(text);
-    return result;
+    const GText text(value != nullptr ? e.valueText(value) : nullptr);
+    return text ? text.get() : "";
 }
 
 void runScript(GtkWidget* view, const char* source)
