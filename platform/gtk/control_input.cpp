@@ -37,7 +37,9 @@ void clientPoint(const ControlWidget& cw, const GdkEvent* event, int& x, int& y)
     y = static_cast<int>(std::floor(rootY)) - originY;
 }
 
-gboolean pressed(GtkWidget* source, GdkEventButton* event, gpointer data)
+// A left button event on a listening control, reported at client coordinates with the keys held.
+template <typename Report>
+gboolean reportLeftButton(GtkWidget* source, GdkEventButton* event, gpointer data, Report report)
 {
     auto* cw = static_cast<ControlWidget*>(data);
     const bool swallow = passive(*cw, source);
@@ -46,24 +48,25 @@ gboolean pressed(GtkWidget* source, GdkEventButton* event, gpointer data)
     int x = 0;
     int y = 0;
     clientPoint(*cw, reinterpret_cast<GdkEvent*>(event), x, y);
-    if (event->type == GDK_2BUTTON_PRESS)
-        reportToModel([&] { cw->control.userDoubleClick(x, y, keyStateOf(event->state)); });
-    else if (event->type == GDK_BUTTON_PRESS)
-        reportToModel([&] { cw->control.userPressLeft(x, y, keyStateOf(event->state)); });
+    reportToModel([&] { report(cw->control, x, y, keyStateOf(event->state)); });
     return swallow;
+}
+
+gboolean pressed(GtkWidget* source, GdkEventButton* event, gpointer data)
+{
+    // The extra event GDK sends for a third press goes by: each press came as a single one too.
+    return reportLeftButton(source, event, data, [event](Control& control, int x, int y, int keys) {
+        if (event->type == GDK_2BUTTON_PRESS)
+            control.userDoubleClick(x, y, keys);
+        else if (event->type == GDK_BUTTON_PRESS)
+            control.userPressLeft(x, y, keys);
+    });
 }
 
 gboolean released(GtkWidget* source, GdkEventButton* event, gpointer data)
 {
-    auto* cw = static_cast<ControlWidget*>(data);
-    const bool swallow = passive(*cw, source);
-    if (!listening(*cw) || event->button != 1)
-        return swallow;
-    int x = 0;
-    int y = 0;
-    clientPoint(*cw, reinterpret_cast<GdkEvent*>(event), x, y);
-    reportToModel([&] { cw->control.userReleaseLeft(x, y, keyStateOf(event->state)); });
-    return swallow;
+    return reportLeftButton(source, event, data,
+                            [](Control& control, int x, int y, int keys) { control.userReleaseLeft(x, y, keys); });
 }
 
 gboolean moved(GtkWidget* source, GdkEventMotion* event, gpointer data)
