@@ -73,7 +73,8 @@ public:
     virtual bool httpQueryStatusCode(Handle request, int& status);
     // InternetSetOptionA with a number: on an internet or connection handle it applies to the
     // requests opened through it afterwards, on a request handle to that request (before it is
-    // sent). False for an option the implementation does not know; by default none is known.
+    // sent). On handle 0 it applies to the whole program (INTERNET_OPTION_END_BROWSER_SESSION).
+    // False for an option the implementation does not know; by default none is known.
     virtual bool internetSetOption(Handle handle, int option, std::uint64_t value);
     // InternetCloseHandle.
     virtual void internetCloseHandle(Handle handle) = 0;
