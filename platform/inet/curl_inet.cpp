@@ -201,6 +201,9 @@ public:
 
     bool internetSetOption(Handle handle, int option, std::uint64_t value) override
     {
+        // The one option of the whole program rather than of a handle.
+        if (handle == 0)
+            return option == INTERNET_OPTION_END_BROWSER_SESSION && endBrowserSession();
         std::shared_ptr<Node> node;
         {
             std::lock_guard lock(mutex_);
@@ -255,6 +258,12 @@ public:
     }
 
 private:
+    static bool endBrowserSession()
+    {
+        programCookieJar().clear();
+        return true;
+    }
+
     Handle add(std::shared_ptr<Node> node)
     {
         std::lock_guard lock(mutex_);
@@ -284,7 +293,5 @@ InetApi& curlInetApi()
     static CurlInet api;
     return api;
 }
-
-void clearCookiesForTesting() { programCookieJar().clear(); }
 
 } // namespace inet

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 #include "platform/inet/inet_api.h"
 
 // The libcurl implementation of the WinINet-shaped interface.
@@ -12,16 +10,10 @@
 // internetSetOption (connect time, time without a byte, total time, largest body); without them a
 // connection must be made within 60 s, a transfer that receives nothing for 30 s is broken off,
 // there is no total limit, and a body is cut at 64 MiB. A transfer that breaks off keeps the bytes
-// it received, and the read after the last of them fails.
+// it received, and the read after the last of them fails. INTERNET_OPTION_END_BROWSER_SESSION on
+// handle 0 empties the program-wide cookie store.
 namespace inet {
 
 InetApi& curlInetApi();
-
-// Test-only ceilings on every transfer's stall window and body cap, whatever the options say, so
-// tests need not wait 30 s or send 64 MiB. Values of 0 remove them.
-void setLowSpeedTimeForTesting(long seconds);
-void setBodyCapForTesting(std::size_t bytes);
-// Empties the program-wide cookie store.
-void clearCookiesForTesting();
 
 } // namespace inet

@@ -1,7 +1,6 @@
 #include "platform/inet/curl_transfer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <curl/curl.h>
 #include <mutex>
 #include <time.h>
@@ -22,21 +21,11 @@ constexpr std::size_t headerCap = std::size_t{1} << 20;
 constexpr long maxRedirects = 10;
 constexpr std::size_t blockSize = std::size_t{64} << 10;
 
-// Test-only ceilings on the stall window and the body cap; 0 means none.
-std::atomic<long> stallCeilingMilliseconds{0};
-std::atomic<std::size_t> bodyCapCeiling{0};
-
 long long monotonicMilliseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-template <class Number>
-Number withCeiling(Number value, Number ceiling)
-{
-    return ceiling > 0 && ceiling < value ? ceiling : value;
 }
 
 // Transfers share only the DNS cache; cookies and connections are never shared between
@@ -321,10 +310,8 @@ Response perform(const Transfer& transfer)
         return {};
     const FetchBudget& budget = transfer.budget;
     Receiving receiving;
-    receiving.cap = withCeiling(budget.bodyCap > 0 ? budget.bodyCap : defaultBodyCap, bodyCapCeiling.load());
-    receiving.stallMilliseconds = withCeiling(budget.stallMilliseconds > 0 ? budget.stallMilliseconds
-                                                                           : defaultStallMilliseconds,
-                                              stallCeilingMilliseconds.load());
+    receiving.cap = budget.bodyCap > 0 ? budget.bodyCap : defaultBodyCap;
+    receiving.stallMilliseconds = budget.stallMilliseconds > 0 ? budget.stallMilliseconds : defaultStallMilliseconds;
     receiving.lastProgress = monotonicMilliseconds();
     HeaderList headers;
     fillHeaders(headers, transfer.headers);
@@ -383,9 +370,5 @@ Response perform(const Transfer& transfer)
     response.complete = result == CURLE_OK;
     return std::move(response);
 }
-
-void setLowSpeedTimeForTesting(long seconds) { stallCeilingMilliseconds.store(seconds > 0 ? seconds * 1000 : 0); }
-
-void setBodyCapForTesting(std::size_t bytes) { bodyCapCeiling.store(bytes); }
 
 } // namespace inet

@@ -30,6 +30,3 @@ FetchBudget posterBudget();
 FetchBudget waitedPosterBudget();
 
 inline constexpr std::size_t mebibytes(std::size_t count) { return count << 20; }
-
-// Tests shorten the times of both budgets (milliseconds; 0 restores a default).
-void setFetchTimesForTesting(long connectMilliseconds, long stallMilliseconds, long totalMilliseconds);

@@ -12,7 +12,6 @@ namespace {
 std::atomic<InetApi*> replacement{nullptr};
 // Installed once at start, before any thread fetches; read by every fetch.
 TransferWait installedWait;
-std::atomic<std::uint64_t> generation{0};
 
 } // namespace
 
@@ -22,13 +21,7 @@ InetApi& inetApi()
     return api != nullptr ? *api : curlInetApi();
 }
 
-void setInetApi(InetApi* api)
-{
-    replacement.store(api);
-    generation.fetch_add(1);
-}
-
-std::uint64_t inetApiGeneration() { return generation.load(); }
+void setInetApi(InetApi* api) { replacement.store(api); }
 
 void setTransferWait(TransferWait wait) { installedWait = std::move(wait); }
 
@@ -96,5 +89,14 @@ bool InetApi::httpQueryStatusCode(Handle request, int& status)
 }
 
 bool InetApi::internetSetOption(Handle, int, std::uint64_t) { return false; }
+
+Handle InetApi::sharedInternet(const std::string& key, const std::function<Handle()>& open)
+{
+    std::lock_guard lock(sharedMutex_);
+    Handle& handle = sharedHandles_[key];
+    if (handle == 0)
+        handle = open();
+    return handle;
+}
 
 } // namespace inet

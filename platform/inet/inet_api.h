@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/bytes.h"
@@ -34,6 +36,9 @@ inline constexpr int INTERNET_OPTION_CONNECT_TIMEOUT = 2;
 inline constexpr int INTERNET_OPTION_RECEIVE_TIMEOUT = 6;  // longest wait for the next bytes
 inline constexpr int INTERNET_OPTION_TOTAL_TIMEOUT = 0x5A01;
 inline constexpr int INTERNET_OPTION_MAX_BODY_SIZE = 0x5A02;
+// Set on handle 0 with no value: ends the browser session, so the cookies kept so far are
+// forgotten. The program keeps no cookies on disk, so every cookie it holds belongs to the session.
+inline constexpr int INTERNET_OPTION_END_BROWSER_SESSION = 42;
 
 class InetApi {
 public:
@@ -68,10 +73,22 @@ public:
     virtual bool httpQueryStatusCode(Handle request, int& status);
     // InternetSetOptionA with a number: on an internet or connection handle it applies to the
     // requests opened through it afterwards, on a request handle to that request (before it is
-    // sent). False for an option the implementation does not know; by default none is known.
+    // sent). On handle 0 it applies to the whole program (INTERNET_OPTION_END_BROWSER_SESSION).
+    // False for an option the implementation does not know; by default none is known.
     virtual bool internetSetOption(Handle handle, int option, std::uint64_t value);
     // InternetCloseHandle.
     virtual void internetCloseHandle(Handle handle) = 0;
+
+    // An internet handle of this implementation that its callers share: the one kept under `key`,
+    // opened by `open` on first use (and again while `open` gives 0). Safe from many threads; `open`
+    // runs under a lock, so two callers never open one key twice. The handles are never closed:
+    // they live as long as the implementation and are forgotten with it, so a caller never gets a
+    // handle of an implementation that another one has replaced.
+    Handle sharedInternet(const std::string& key, const std::function<Handle()>& open);
+
+private:
+    std::mutex sharedMutex_;
+    std::map<std::string, Handle> sharedHandles_;
 };
 
 // Sets the four options of `budget` on a handle (fields left 0 are not set).
@@ -80,11 +97,9 @@ void setBudgetOptions(InetApi& api, Handle handle, const FetchBudget& budget);
 // The implementation in use: the libcurl one unless a test has put another in its place.
 InetApi& inetApi();
 // Replaces the implementation (nullptr restores the libcurl one). Tests call it while no request
-// runs; a request already under way keeps the implementation it started with.
+// runs; a request already under way keeps the implementation it started with. Shared handles
+// (sharedInternet) stay with the implementation that opened them.
 void setInetApi(InetApi* api);
-// Counts the calls of setInetApi, so that a caller holding a handle of one implementation can tell
-// that another one has taken its place (a new stand-in may live at the address of an old one).
-std::uint64_t inetApiGeneration();
 
 // How a caller waits while a request goes over the network (the send of a request, a whole-URL
 // open). The program installs one at start: on the user-interface thread its toolkit keeps the

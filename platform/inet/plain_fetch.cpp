@@ -1,8 +1,6 @@
 #include "platform/inet/plain_fetch.h"
 
-#include <map>
-#include <mutex>
-#include <tuple>
+#include <string>
 
 #include "platform/inet/body_reader.h"
 #include "platform/inet/inet_api.h"
@@ -13,36 +11,20 @@ namespace {
 const char plainAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr std::size_t readSize = 16 * 1024;
 
-// The internet handles that fetches share, one for each budget: the budget's options are set on
-// the handle, so fetches with different budgets must not share one. The handles belong to the
-// implementation that was in use when they were opened; once another one takes its place (a test's
-// stand-in web), handles of the new one are opened. The old ones are left alone: their
-// implementation may be gone.
-struct SharedInternet {
-    using Key = std::tuple<long, long, long, std::size_t>;
-    std::mutex mutex;
-    std::uint64_t generation = 0;
-    std::map<Key, inet::Handle> handles;
-};
-
+// The internet handle that fetches with `budget` share. The budget's options are set on the
+// handle, so fetches with different budgets must not share one; the handles belong to the
+// implementation in use, and a test's stand-in web gets handles of its own.
 inet::Handle sharedInternet(inet::InetApi& api, const FetchBudget& budget)
 {
-    static SharedInternet shared;
-    std::lock_guard lock(shared.mutex);
-    std::uint64_t generation = inet::inetApiGeneration();
-    if (shared.generation != generation) {
-        shared.handles.clear();
-        shared.generation = generation;
-    }
-    const SharedInternet::Key key{budget.connectMilliseconds, budget.stallMilliseconds, budget.totalMilliseconds,
-                                  budget.bodyCap};
-    inet::Handle& handle = shared.handles[key];
-    if (handle == 0) {
-        handle = api.internetOpen(plainAgent, inet::INTERNET_OPEN_TYPE_DIRECT, "", "");
+    const std::string key = "plain " + std::to_string(budget.connectMilliseconds) + " " +
+                            std::to_string(budget.stallMilliseconds) + " " +
+                            std::to_string(budget.totalMilliseconds) + " " + std::to_string(budget.bodyCap);
+    return api.sharedInternet(key, [&] {
+        const inet::Handle handle = api.internetOpen(plainAgent, inet::INTERNET_OPEN_TYPE_DIRECT, "", "");
         if (handle != 0)
             inet::setBudgetOptions(api, handle, budget);
-    }
-    return handle;
+        return handle;
+    });
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 
 #include "inet/broken_answers.h"
+#include "platform/inet/inet_api.h"
 #include "platform/inet/plain_fetch.h"
+#include "support/fake_web.h"
 
 // The plain fetch over the real libcurl layer: what it reports beside the body, and its budgets.
 
@@ -15,12 +17,6 @@ FetchBudget budgetOf(long connect, long stall, long total, std::size_t cap)
 {
     return FetchBudget{connect, stall, total, cap};
 }
-
-// Restores the default budget times when a test ends, also when it fails.
-struct ShortTimes {
-    ShortTimes(long connect, long stall, long total) { setFetchTimesForTesting(connect, stall, total); }
-    ~ShortTimes() { setFetchTimesForTesting(0, 0, 0); }
-};
 
 TEST(FetchOutcome, TellsStatusAndWholenessBesideTheBody)
 {
@@ -146,22 +142,21 @@ TEST(FetchBudgets, ConnectionNotAcceptedInTimeGivesNothing)
     EXPECT_TRUE(outcome.failed());
 }
 
+// The budgets' own times are those of a real host misbehaving; what the transfer does with the
+// options is tested above with short budgets. Here: the options the plain fetch hands over.
 TEST(FetchBudgets, PosterFetchesRunWithinThePosterBudget)
 {
-    const ShortTimes times(2000, 400, 1200);
-    EXPECT_EQ(posterBudget().bodyCap, mebibytes(16));
-    EXPECT_EQ(posterBudget().totalMilliseconds, 1200);
-    Server server([](Server& self, int socket, const std::string&) {
-        Server::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
-        self.trickle(socket, std::string(1000, 'p'), 100);
-    });
-    const long long start = monotonicMilliseconds();
-    const Bytes body = fetchUrlBytes(server.url("/poster.png"));
-    const long long waited = monotonicMilliseconds() - start;
-    EXPECT_GE(waited, 1200 - clockSlack);
-    EXPECT_LT(waited, 4000);
-    EXPECT_GT(body.size(), 3u);
-    EXPECT_LT(body.size(), 1000u);
+    FakeWeb web;
+    web.serve("http://img.example.com/poster.png", "PNG");
+    EXPECT_EQ(fetchUrlBytes("http://img.example.com/poster.png"), bytesOf("PNG"));
+    const std::vector<FakeWeb::Request> requests = web.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].options, (std::map<int, std::uint64_t>{
+                                       {inet::INTERNET_OPTION_CONNECT_TIMEOUT, 10000},
+                                       {inet::INTERNET_OPTION_RECEIVE_TIMEOUT, 15000},
+                                       {inet::INTERNET_OPTION_TOTAL_TIMEOUT, 30000},
+                                       {inet::INTERNET_OPTION_MAX_BODY_SIZE, mebibytes(16)},
+                                   }));
 }
 
 TEST(FetchBudgets, DefaultTimesAreTenFifteenThirtySeconds)

@@ -31,6 +31,32 @@ TEST(PlainFetch, WorksAcrossStandInsOneAfterAnother)
         FakeWeb web;
         web.serve("http://h/a", "round");
         EXPECT_EQ(fetchUrlBytes("http://h/a"), bytesOf("round")) << round;
+        EXPECT_EQ(web.requests().size(), 1u) << round;
+    }
+}
+
+TEST(PlainFetch, EachBudgetHasItsOwnOptions)
+{
+    // The options are set on the shared internet handle, so a budget must not get another's handle.
+    FakeWeb web;
+    web.serve("http://h/a", "a");
+    const FetchBudget budgets[] = {posterBudget(), FetchBudget{100, 200, 300, 400}, posterBudget()};
+    for (const FetchBudget& budget : budgets) {
+        FetchOutcome outcome;
+        EXPECT_EQ(fetchUrlBytes("http://h/a", budget, outcome), bytesOf("a"));
+    }
+    const std::vector<FakeWeb::Request> requests = web.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (std::size_t index = 0; index < requests.size(); ++index) {
+        const FetchBudget& budget = budgets[index];
+        EXPECT_EQ(requests[index].options,
+                  (std::map<int, std::uint64_t>{
+                      {inet::INTERNET_OPTION_CONNECT_TIMEOUT, static_cast<std::uint64_t>(budget.connectMilliseconds)},
+                      {inet::INTERNET_OPTION_RECEIVE_TIMEOUT, static_cast<std::uint64_t>(budget.stallMilliseconds)},
+                      {inet::INTERNET_OPTION_TOTAL_TIMEOUT, static_cast<std::uint64_t>(budget.totalMilliseconds)},
+                      {inet::INTERNET_OPTION_MAX_BODY_SIZE, budget.bodyCap},
+                  }))
+            << index;
     }
 }
 

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "inet/local_servers.h"
-#include "platform/inet/curl_inet.h"
 #include "platform/inet/plain_fetch.h"
+#include "support/browser_session.h"
 
 // fetchUrlBytes over the real libcurl layer against a server on 127.0.0.1.
 
@@ -52,24 +52,29 @@ TEST(PlainFetchWire, AddressWithSpacesAndHighBytesIsEscaped)
 
 TEST(PlainFetchWire, StalledTransferIsBrokenOffWithBytesSoFar)
 {
-    inet::setLowSpeedTimeForTesting(1);
+    FetchBudget budget = posterBudget();
+    budget.stallMilliseconds = 1000;
     Server server([](Server& self, int socket, const std::string&) {
         Server::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789");
         self.waitForStop(60);
     });
-    EXPECT_EQ(fetchUrlBytes(server.url("/stall")), bytesOf("0123456789"));
-    inet::setLowSpeedTimeForTesting(0);
+    FetchOutcome outcome;
+    EXPECT_EQ(fetchUrlBytes(server.url("/stall"), budget, outcome), bytesOf("0123456789"));
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_EQ(outcome.status, 200);
 }
 
 TEST(PlainFetchWire, BodyIsCappedWhileReceiving)
 {
-    inet::setBodyCapForTesting(4096);
+    FetchBudget budget = posterBudget();
+    budget.bodyCap = 4096;
     Server server([](Server&, int socket, const std::string&) {
         // No Content-Length: the size is known only as the bytes arrive.
         Server::sendAll(socket, "HTTP/1.0 200 OK\r\n\r\n" + std::string(100000, 'z'));
     });
-    EXPECT_EQ(fetchUrlBytes(server.url("/huge")), Bytes(4096, 'z'));
-    inet::setBodyCapForTesting(0);
+    FetchOutcome outcome;
+    EXPECT_EQ(fetchUrlBytes(server.url("/huge"), budget, outcome), Bytes(4096, 'z'));
+    EXPECT_FALSE(outcome.complete);
 }
 
 TEST(PlainFetchWire, PosterBodyStopsAtSixteenMebibytes)
@@ -112,7 +117,36 @@ TEST(PlainFetchWire, ThirtyTwoThreadsAtOnce)
         EXPECT_EQ(textOfBytes(results[index]), expected) << index;
     }
     EXPECT_EQ(server.requests().size(), static_cast<std::size_t>(threads));
-    inet::clearCookiesForTesting();
+    endBrowserSession();
+}
+
+TEST(PlainFetchWire, EndingTheBrowserSessionForgetsTheCookies)
+{
+    Server server([](Server&, int socket, const std::string& request) {
+        if (Server::targetOf(request) == "/login")
+            Server::sendAll(socket, Server::response("200 OK", "in", "Set-Cookie: session=s1; Path=/\r\n"
+                                                                     "Set-Cookie: kept=k1; Path=/; Max-Age=3600\r\n"));
+        else
+            Server::sendAll(socket, Server::response("200 OK", "cookie=" + Server::headerOf(request, "Cookie")));
+    });
+    // Cookies of other tests on 127.0.0.1 would be sent along too.
+    ASSERT_TRUE(endBrowserSession());
+    fetchUrlBytes(server.url("/login"));
+    EXPECT_EQ(textOfBytes(fetchUrlBytes(server.url("/whoami"))), "cookie=session=s1; kept=k1");
+    EXPECT_TRUE(endBrowserSession());
+    EXPECT_EQ(textOfBytes(fetchUrlBytes(server.url("/whoami"))), "cookie=");
+    EXPECT_EQ(server.requests().size(), 3u);
+    EXPECT_EQ(Server::headerOf(server.requests().back(), "Cookie"), "");
+}
+
+TEST(PlainFetchWire, EndingTheSessionIsAnOptionOfTheWholeProgramOnly)
+{
+    inet::InetApi& api = inet::inetApi();
+    const inet::Handle internet = api.internetOpen("agent", inet::INTERNET_OPEN_TYPE_DIRECT, "", "");
+    ASSERT_NE(internet, 0u);
+    EXPECT_FALSE(api.internetSetOption(internet, inet::INTERNET_OPTION_END_BROWSER_SESSION, 0));
+    EXPECT_FALSE(api.internetSetOption(0, inet::INTERNET_OPTION_CONNECT_TIMEOUT, 1000));
+    api.internetCloseHandle(internet);
 }
 
 } // namespace

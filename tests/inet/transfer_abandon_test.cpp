@@ -119,9 +119,6 @@ TEST(FetchBudgets, APosterTheWindowWaitsForTakesFiveSecondsAtMost)
     EXPECT_EQ(budget.stallMilliseconds, 5000);
     EXPECT_EQ(budget.totalMilliseconds, 5000);
     EXPECT_EQ(budget.bodyCap, posterBudget().bodyCap);
-    setFetchTimesForTesting(2000, 400, 1200);
-    EXPECT_EQ(waitedPosterBudget().totalMilliseconds, 1200) << "a test's shorter times must shorten it too";
-    setFetchTimesForTesting(0, 0, 0);
 }
 
 } // namespace

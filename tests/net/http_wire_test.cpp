@@ -8,8 +8,8 @@
 #include "inet/broken_answers.h"
 #include "inet/local_servers.h"
 #include "net/http_request.h"
-#include "platform/inet/curl_inet.h"
 #include "platform/inet/plain_fetch.h"
+#include "support/browser_session.h"
 
 // httpRequest over the real libcurl layer against a server on 127.0.0.1.
 
@@ -239,7 +239,7 @@ void answerCookies(Server&, int socket, const std::string& request)
 
 TEST(HttpWire, CookieStoreCarriesCookiesToLaterRequests)
 {
-    inet::clearCookiesForTesting();
+    endBrowserSession();
     Server server(answerCookies);
     std::string returned;
     httpRequest(server.url("/login"), 0, "", nullptr, &returned);
@@ -257,15 +257,15 @@ TEST(HttpWire, CookieStoreCarriesCookiesToLaterRequests)
     // An expired cookie leaves the store.
     httpGetText(server.url("/logout"));
     EXPECT_EQ(httpGetText(server.url("/whoami")), "cookie=");
-    inet::clearCookiesForTesting();
+    endBrowserSession();
 }
 
 TEST(HttpWire, CookieSetOnRedirectReachesTheTarget)
 {
-    inet::clearCookiesForTesting();
+    endBrowserSession();
     Server server(answerCookies);
     EXPECT_EQ(textOfBytes(fetchUrlBytes(server.url("/hop"))), "cookie=hop=1");
-    inet::clearCookiesForTesting();
+    endBrowserSession();
 }
 
 TEST(HttpWire, ReturnedCookiesAndTheHeaderBufferRule)
