@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <curl/curl.h>
+#include <memory>
 #include <mutex>
 #include <time.h>
 #include <vector>
@@ -120,8 +121,18 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     return length;
 }
 
+struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+// A transfer's easy handle, cleaned up on every way out.
+using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
+
+// A list of lines libcurl allocated, freed with it.
 struct HeaderList {
     curl_slist* list = nullptr;
+    HeaderList() = default;
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
     ~HeaderList() { curl_slist_free_all(list); }
     void add(const std::string& line)
     {
@@ -158,12 +169,11 @@ void fillHeaders(HeaderList& headers, const std::string& block)
 std::vector<std::string> cookieLines(CURL* easy)
 {
     std::vector<std::string> lines;
-    curl_slist* list = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &list) != CURLE_OK)
+    HeaderList cookies;
+    if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &cookies.list) != CURLE_OK)
         return lines;
-    for (curl_slist* item = list; item != nullptr; item = item->next)
+    for (curl_slist* item = cookies.list; item != nullptr; item = item->next)
         lines.emplace_back(item->data);
-    curl_slist_free_all(list);
     return lines;
 }
 
@@ -305,9 +315,6 @@ std::size_t ReceivedBody::read(std::uint8_t* buffer, std::size_t size)
 Response perform(const Transfer& transfer)
 {
     initInet();
-    CURL* easy = curl_easy_init();
-    if (easy == nullptr)
-        return {};
     const FetchBudget& budget = transfer.budget;
     Receiving receiving;
     receiving.cap = budget.bodyCap > 0 ? budget.bodyCap : defaultBodyCap;
@@ -316,6 +323,11 @@ Response perform(const Transfer& transfer)
     HeaderList headers;
     fillHeaders(headers, transfer.headers);
     const std::string proxy = transfer.proxy.empty() ? std::string() : "http://" + transfer.proxy;
+    // Made after what it points to, so that it goes first.
+    const EasyHandle owned(curl_easy_init());
+    CURL* easy = owned.get();
+    if (easy == nullptr)
+        return {};
 
     curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -363,7 +375,6 @@ Response perform(const Transfer& transfer)
         response.status = static_cast<int>(status);
     if (useCookies)
         programCookieJar().update(given, cookieLines(easy));
-    curl_easy_cleanup(easy);
     response.answered = !response.rawHeaders.empty() || response.body.size() > 0;
     // A reset, a stall, a time-out, the cap, or fewer bytes than the announced length all end in
     // an error code; only a transfer that ended as the server meant it to ends in CURLE_OK.
