@@ -21,10 +21,11 @@ command -v ffmpeg >/dev/null || fail "ffmpeg is missing (scripts/install-deps.sh
 # --- the page and its clip ------------------------------------------------------------------------
 parse=$work/parse
 mkdir -p "$parse"
-# Six seconds of a pattern that changes every frame, with a tone: VP8 and Vorbis. (Its end is
-# waited for, not sought.)
-ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc2=size=320x240:rate=25:duration=6 \
-  -f lavfi -i sine=frequency=440:duration=6 -c:v libvpx -deadline realtime -b:v 400k -c:a libvorbis \
+# Twenty seconds of a pattern that changes every frame, with a tone: VP8 and Vorbis. Its end is
+# waited for, not sought; it is long enough that the steps before never see it loop, even on a
+# loaded machine, where a loop's restart can stall the media pipeline.
+ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc2=size=320x240:rate=25:duration=20 \
+  -f lavfi -i sine=frequency=440:duration=20 -c:v libvpx -deadline realtime -b:v 400k -c:a libvorbis \
   "$parse/clip.webm" || fail "ffmpeg could not make the clip"
 cat >"$parse/index.html" <<'HTML'
 <!doctype html><html><head><meta charset="utf-8"><style>
@@ -117,8 +118,8 @@ expect_released() { # WHAT: within 2 s
   [[ -z $rest ]] || echo "   (the web engine still holds its own: $rest)"
 }
 reports() { requests "^/webcloud/report\\?event=$1"; }
-expect_report() { # EVENT COUNT-AT-LEAST WHAT
-  wait_for "(( \$(reports '$1') >= $2 ))" 150 ||
+expect_report() { # EVENT COUNT-AT-LEAST WHAT: within 30 s (the clip's end comes within 20 s)
+  wait_for "(( \$(reports '$1') >= $2 ))" 300 ||
     fail "$3: the page did not report $1 ($(grep -o 'report?[^"]*' "$log" | tail -n 5 | tr '\n' ' '))"
 }
 
