@@ -164,39 +164,29 @@ public:
     bool internetReadFile(Handle request, std::uint8_t* buffer, std::size_t size, std::size_t& bytesRead) override
     {
         bytesRead = 0;
-        std::shared_ptr<Node> node = find(request, Node::Kind::request);
-        if (!node)
-            return false;
-        std::lock_guard lock(node->mutex);
-        if (!node->sent)
-            return false;
-        bytesRead = node->response.body.read(buffer, size);
-        // The end of a body that broke off is a failed read, not a clean end.
-        return bytesRead > 0 || node->response.complete;
+        return withAnswer(request, [&](Response& response) {
+            bytesRead = response.body.read(buffer, size);
+            // The end of a body that broke off is a failed read, not a clean end.
+            return bytesRead > 0 || response.complete;
+        });
     }
 
     bool internetQueryDataAvailable(Handle request, std::size_t& bytes) override
     {
-        std::shared_ptr<Node> node = find(request, Node::Kind::request);
-        if (!node)
-            return false;
-        std::lock_guard lock(node->mutex);
-        if (!node->sent)
-            return false;
-        bytes = node->response.body.unread();
-        return true;
+        return withAnswer(request, [&](Response& response) {
+            bytes = response.body.unread();
+            return true;
+        });
     }
 
     bool httpQueryStatusCode(Handle request, int& status) override
     {
-        std::shared_ptr<Node> node = find(request, Node::Kind::request);
-        if (!node)
-            return false;
-        std::lock_guard lock(node->mutex);
-        if (!node->sent || node->response.status == 0)
-            return false;
-        status = node->response.status;
-        return true;
+        return withAnswer(request, [&](Response& response) {
+            if (response.status == 0)
+                return false;
+            status = response.status;
+            return true;
+        });
     }
 
     bool internetSetOption(Handle handle, int option, std::uint64_t value) override
@@ -234,21 +224,19 @@ public:
 
     bool httpQueryRawHeaders(Handle request, char* buffer, std::size_t& length) override
     {
-        std::shared_ptr<Node> node = find(request, Node::Kind::request);
-        if (!node)
-            return false;
-        std::lock_guard lock(node->mutex);
-        const std::string& raw = node->response.rawHeaders;
-        if (!node->sent || raw.empty())
-            return false;
-        // Room for the terminating zero is needed too.
-        if (raw.size() + 1 > length) {
-            length = raw.size() + 1;
-            return false;
-        }
-        std::copy_n(raw.c_str(), raw.size() + 1, buffer);
-        length = raw.size();
-        return true;
+        return withAnswer(request, [&](Response& response) {
+            const std::string& raw = response.rawHeaders;
+            if (raw.empty())
+                return false;
+            // Room for the terminating zero is needed too.
+            if (raw.size() + 1 > length) {
+                length = raw.size() + 1;
+                return false;
+            }
+            std::copy_n(raw.c_str(), raw.size() + 1, buffer);
+            length = raw.size();
+            return true;
+        });
     }
 
     void internetCloseHandle(Handle handle) override
@@ -270,6 +258,18 @@ private:
         Handle handle = next_++;
         nodes_[handle] = std::move(node);
         return handle;
+    }
+
+    // Runs `use` on the answer of a request that was sent, under the request's lock; false for any
+    // other handle.
+    template <typename Use>
+    bool withAnswer(Handle request, Use use)
+    {
+        std::shared_ptr<Node> node = find(request, Node::Kind::request);
+        if (!node)
+            return false;
+        std::lock_guard lock(node->mutex);
+        return node->sent && use(node->response);
     }
 
     std::shared_ptr<Node> find(Handle handle, Node::Kind kind)
