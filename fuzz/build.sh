@@ -45,6 +45,7 @@ for format in png jpeg gif bmp icon pcx; do
 done
 
 flags="-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+flags+=" -fsanitize-coverage-ignorelist=$root/fuzz/coverage_ignore.txt"
 # The picture drivers' walks over every pixel of a decoded frame are built without instrumentation,
 # so that the compiler vectorises them: instrumented, a walk over tens of millions of pixels costs
 # more than the decoding it checks. They only read a frame's own buffer within its size.
