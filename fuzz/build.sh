@@ -72,12 +72,12 @@ includes="-I$src -I$build/generated -I$root/fuzz"
   for file in $text_sources $catalogue_sources $picture_sources; do
     echo "$file"
   done | sort -u | while read -r file; do
-    echo "build obj/${file%.cpp}.o: cxx $src/$file"
+    echo "build obj/${file%.cpp}.o: cxx $src/$file | $root/fuzz/coverage_ignore.txt"
   done
   echo "build obj/helpers/picture_pixels.o: cxx_plain $root/fuzz/picture_pixels.cpp"
   for entry in "${targets[@]}"; do
     IFS='|' read -r name driver defines group libs <<<"$entry"
-    echo "build obj/drivers/$name.o: cxx $root/fuzz/$driver"
+    echo "build obj/drivers/$name.o: cxx $root/fuzz/$driver | $root/fuzz/coverage_ignore.txt"
     echo "  defines = $defines"
     case $group in
       text) sources=$text_sources ;;
