@@ -40,10 +40,18 @@ struct Applied {
     TitleDetail detail;
 };
 
-Applied apply(const std::string& category, const std::string& page, const TitleDetail& start)
+// Whether a call also checks the guarded scans against the engine alone and against the literals'
+// reading. Once for each set of patterns is enough (films, series, variety shows): what the scans
+// find does not depend on the record, and the engine alone is by far the slowest part of a run.
+enum class CompareScans { yes, no };
+
+Applied apply(const std::string& category, const std::string& page, const TitleDetail& start,
+              CompareScans compare = CompareScans::no)
 {
     Applied guarded{false, start};
     guarded.found = applyDetailPage(category, page, guarded.detail, ScanGuard::on);
+    if (compare == CompareScans::no)
+        return guarded;
     Applied unguarded{false, start};
     unguarded.found = applyDetailPage(category, page, unguarded.detail, ScanGuard::off);
     check(guarded.found == unguarded.found && guarded.detail == unguarded.detail,
@@ -67,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string page = fuzz::textOf(data, size);
     const TitleDetail earlier = earlierRecord();
 
-    const Applied film = apply("dianying", page, earlier);
-    const Applied series = apply("dianshi", page, earlier);
-    const Applied variety = apply("zongyi", page, earlier);
+    const Applied film = apply("dianying", page, earlier, CompareScans::yes);
+    const Applied series = apply("dianshi", page, earlier, CompareScans::yes);
+    const Applied variety = apply("zongyi", page, earlier, CompareScans::yes);
     check(film.found == series.found && series.found == variety.found, "the head is found whatever the category");
     if (!film.found) {
         check(film.detail == earlier && series.detail == earlier && variety.detail == earlier,
