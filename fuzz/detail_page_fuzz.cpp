@@ -2,7 +2,7 @@
 // in, for films ("dianying"), series ("dianshi", "dongman" and any other category) and variety
 // shows ("zongyi"):
 // - the guarded scan, and one that reads every match it can off the literals, give exactly what the
-//   unguarded one gives;
+//   unguarded one gives (on pages up to 2 KB; above, the two guarded readings agree);
 // - without a head match the answer is false and the record stays exactly as it was;
 // - with one, the head fields are the same whatever the category, and every category other than
 //   films and variety shows reads like a series;
@@ -45,6 +45,11 @@ struct Applied {
 // find does not depend on the record, and the engine alone is by far the slowest part of a run.
 enum class CompareScans { yes, no };
 
+// The engine alone backtracks without bound on large hostile pages, which is what the guard is
+// for: a run over such a page took seconds. It is compared on pages up to this size; above it the
+// literals' reading is compared with the guarded scan.
+constexpr std::size_t engineComparisonLimit = 2048;
+
 Applied apply(const std::string& category, const std::string& page, const TitleDetail& start,
               CompareScans compare = CompareScans::no)
 {
@@ -52,13 +57,15 @@ Applied apply(const std::string& category, const std::string& page, const TitleD
     guarded.found = applyDetailPage(category, page, guarded.detail, ScanGuard::on);
     if (compare == CompareScans::no)
         return guarded;
-    Applied unguarded{false, start};
-    unguarded.found = applyDetailPage(category, page, unguarded.detail, ScanGuard::off);
-    check(guarded.found == unguarded.found && guarded.detail == unguarded.detail,
-          "the guarded scan gives what the unguarded one gives");
+    if (page.size() <= engineComparisonLimit) {
+        Applied unguarded{false, start};
+        unguarded.found = applyDetailPage(category, page, unguarded.detail, ScanGuard::off);
+        check(guarded.found == unguarded.found && guarded.detail == unguarded.detail,
+              "the guarded scan gives what the unguarded one gives");
+    }
     Applied fromLiterals{false, start};
     fromLiterals.found = applyDetailPage(category, page, fromLiterals.detail, ScanGuard::literalsFirst);
-    check(fromLiterals.found == unguarded.found && fromLiterals.detail == unguarded.detail,
+    check(fromLiterals.found == guarded.found && fromLiterals.detail == guarded.detail,
           "matches read off the literals are the engine's");
     return guarded;
 }
