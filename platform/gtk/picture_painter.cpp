@@ -369,6 +369,9 @@ cairo_surface_t* PicturePainter::serverFrame(cairo_surface_t* target, PaintSize 
     serverCopyOf_ = frame;
     serverCopySize_ = size;
     serverCopyScale_ = scale;
+    // The server's copy is painted from now on: the painter's own, when made for it, is not needed.
+    if (stretched == copy_)
+        dropCopy();
     return copy;
 }
 

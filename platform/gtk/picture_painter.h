@@ -22,7 +22,8 @@ struct PaintSize {
 // for its delay (at least 20 ms), for as long as the picture stays and the painter lives. Painters
 // given the same bytes share one decoded copy. An opaque frame is stretched once for the size it is
 // painted at, and that copy is painted for as long as the frame and the size stay; on X a still
-// picture's copy is sent to the X server at its first paint and painted there after.
+// picture's copy is sent to the X server at its first paint and painted there after, and the
+// painter lets its own copy go.
 class PicturePainter {
 public:
     explicit PicturePainter(GtkWidget* widget);
